@@ -1,0 +1,84 @@
+// The operating-system services the converter needs, behind one small
+// interface: plain files in the current directory, standard output, heap
+// memory, the exit status and the keyboard break. The program reaches the
+// operating system only through the Os that CurrentOs() returns, so tests can
+// put a double in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// The operating system's own error number (errno, or GetLastError() on
+// Windows); 0 means success.
+struct OsError {
+  int code = 0;
+  bool ok() const { return code == 0; }
+};
+
+// Which way the data was moving when an operation failed: the exit code of an
+// error that has no code of its own is a read fault or a write fault.
+enum class Transfer { kRead, kWrite };
+
+// Maps an operating-system error to the run's exit code, which is 1 to 255
+// and uses the MS-DOS numbers wherever an equivalent exists.
+int ExitCodeFor(OsError error, Transfer transfer);
+
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+struct OpenResult {
+  FileHandle file = kNoFile;
+  OsError error;
+};
+
+struct IoResult {
+  std::size_t bytes = 0;
+  OsError error;
+};
+
+// One contiguous piece of a gathered write.
+struct Block {
+  const void* data;
+  std::size_t size;
+};
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // Opens an existing regular file for reading only. A folder is refused.
+  virtual OpenResult OpenForReading(const char* name) = 0;
+  // Opens a file for writing, cut to zero length, creating it if missing.
+  virtual OpenResult CreateForWriting(const char* name) = 0;
+  // Reads up to `size` bytes; 0 bytes and no error means the end of the file.
+  virtual IoResult Read(FileHandle file, void* buffer, std::size_t size) = 0;
+  // Writes the blocks in order in as few calls as the system allows. May
+  // store fewer bytes than given; the caller continues with the rest.
+  virtual IoResult WriteBlocks(FileHandle file, const Block* blocks,
+                               std::size_t count) = 0;
+  virtual OsError Close(FileHandle file) = 0;
+  // Writes to standard output; may store fewer bytes than given.
+  virtual IoResult WriteStdout(const void* data, std::size_t size) = 0;
+  // Returns nullptr when the memory cannot be had; never throws.
+  virtual void* Allocate(std::size_t size) = 0;
+  virtual void Release(void* block) = 0;
+  // Arranges that a keyboard break ends the process at once with status 255
+  // and no message.
+  virtual void CatchBreak() = 0;
+  // Ends the process with `status`.
+  [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// The operating system the program talks to: the native one unless a test
+// has put another in its place with UseOs.
+Os& CurrentOs();
+// Puts `os` in place of the native operating system; nullptr restores it.
+void UseOs(Os* os);
+Os& NativeOs();
+
+// Ends the process through the current operating system.
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace platform

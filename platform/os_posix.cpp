@@ -1,0 +1,190 @@
+// The operating system on Linux and other POSIX systems.
+//
+// The two file names are MS-DOS names, where letter case does not matter.
+// Lists copied from DOS media often arrive as `bbslist.dat`, so a name that
+// does not exist as written is looked up once more, ignoring ASCII letter
+// case, among the entries of the current directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os.h"
+
+namespace platform {
+namespace {
+
+OsError LastError() { return OsError{errno}; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// Finds the one entry of the current directory whose name differs from
+// `name` only in ASCII letter case. Returns false when there is none, or more
+// than one, so that an ambiguous folder never picks a file by chance.
+bool FindCaseVariant(const char* name, char (&found)[NAME_MAX + 1]) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return false;
+  int matches = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, name) == 0) continue;
+    if (!SameIgnoringCase(entry->d_name, name)) continue;
+    if (++matches == 1) std::strcpy(found, entry->d_name);
+  }
+  closedir(dir);
+  return matches == 1;
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens `name` as written or, when that does not exist, its one case variant.
+int OpenAnyCase(const char* name, int flags) {
+  int fd = OpenRetrying(name, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  char variant[NAME_MAX + 1];
+  if (!FindCaseVariant(name, variant)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return OpenRetrying(variant, flags);
+}
+
+void OnBreak(int) { _exit(255); }
+
+class PosixOs final : public Os {
+ public:
+  OpenResult OpenForReading(const char* name) override {
+    int fd = OpenAnyCase(name, O_RDONLY);
+    if (fd < 0) return {kNoFile, LastError()};
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      OsError error{S_ISDIR(info.st_mode) ? EISDIR : errno};
+      close(fd);
+      return {kNoFile, error};
+    }
+    return {fd, {}};
+  }
+
+  OpenResult CreateForWriting(const char* name) override {
+    int fd = OpenAnyCase(name, O_WRONLY | O_TRUNC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    }
+    if (fd < 0) return {kNoFile, LastError()};
+    return {fd, {}};
+  }
+
+  IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
+    ssize_t got;
+    do {
+      got = read(static_cast<int>(file), buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return {0, LastError()};
+    return {static_cast<std::size_t>(got), {}};
+  }
+
+  IoResult WriteBlocks(FileHandle file, const Block* blocks,
+                       std::size_t count) override {
+    constexpr std::size_t kMaxVectors = 1024;  // IOV_MAX on Linux
+    iovec vectors[kMaxVectors];
+    if (count > kMaxVectors) count = kMaxVectors;
+    for (std::size_t i = 0; i < count; ++i) {
+      vectors[i].iov_base = const_cast<void*>(blocks[i].data);
+      vectors[i].iov_len = blocks[i].size;
+    }
+    ssize_t put;
+    do {
+      put = writev(static_cast<int>(file), vectors, static_cast<int>(count));
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) return {0, LastError()};
+    return {static_cast<std::size_t>(put), {}};
+  }
+
+  OsError Close(FileHandle file) override {
+    // Linux releases the descriptor even when close is interrupted, so
+    // EINTR is no failure and a retry could close someone else's file.
+    if (close(static_cast<int>(file)) != 0 && errno != EINTR) {
+      return LastError();
+    }
+    return {};
+  }
+
+  IoResult WriteStdout(const void* data, std::size_t size) override {
+    ssize_t put;
+    do {
+      put = write(STDOUT_FILENO, data, size);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) return {0, LastError()};
+    return {static_cast<std::size_t>(put), {}};
+  }
+
+  void* Allocate(std::size_t size) override { return std::malloc(size); }
+  void Release(void* block) override { std::free(block); }
+
+  void CatchBreak() override {
+    struct sigaction action {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    // A closed standard output must show up as an error code on the next
+    // write, not as a silent death.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
+  }
+
+  [[noreturn]] void Exit(int status) override { _exit(status); }
+};
+
+}  // namespace
+
+int ExitCodeFor(OsError error, Transfer transfer) {
+  switch (error.code) {
+    case ENOENT:
+      return 2;  // file not found
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;  // path not found
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return 5;  // access denied
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;  // disk full, which MS-DOS reports as a short write
+    default:
+      return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
+  }
+}
+
+Os& NativeOs() {
+  static PosixOs os;
+  return os;
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// The operating system on Windows, through the Win32 API. Names are
+// case-insensitive there already, and WriteFile sends bytes unchanged, so
+// every line keeps exactly its CR LF.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/os.h"
+
+namespace platform {
+namespace {
+
+OsError LastError() { return OsError{static_cast<int>(GetLastError())}; }
+
+HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+OpenResult Opened(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return {kNoFile, LastError()};
+  return {reinterpret_cast<FileHandle>(handle), {}};
+}
+
+IoResult WriteAll(HANDLE handle, const void* data, std::size_t size) {
+  DWORD put = 0;
+  DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!WriteFile(handle, data, ask, &put, nullptr)) return {0, LastError()};
+  return {put, {}};
+}
+
+BOOL WINAPI OnBreak(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    TerminateProcess(GetCurrentProcess(), 255);
+  }
+  return FALSE;
+}
+
+class WindowsOs final : public Os {
+ public:
+  OpenResult OpenForReading(const char* name) override {
+    // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it is
+    // refused with access denied.
+    return Opened(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  OpenResult CreateForWriting(const char* name) override {
+    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
+    DWORD got = 0;
+    if (!ReadFile(AsHandle(file), buffer, static_cast<DWORD>(size), &got,
+                  nullptr)) {
+      // The writer of a pipe closing is the end of the data, not a fault.
+      if (GetLastError() == ERROR_BROKEN_PIPE) return {0, {}};
+      return {0, LastError()};
+    }
+    return {got, {}};
+  }
+
+  IoResult WriteBlocks(FileHandle file, const Block* blocks,
+                       std::size_t count) override {
+    // Windows has no gathered write for ordinary files; the blocks go one
+    // by one, and the first short or failed one ends the call.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      IoResult put = WriteAll(AsHandle(file), blocks[i].data, blocks[i].size);
+      if (!put.error.ok()) return total > 0 ? IoResult{total, {}} : put;
+      total += put.bytes;
+      if (put.bytes < blocks[i].size) break;
+    }
+    return {total, {}};
+  }
+
+  OsError Close(FileHandle file) override {
+    if (!CloseHandle(AsHandle(file))) return LastError();
+    return {};
+  }
+
+  IoResult WriteStdout(const void* data, std::size_t size) override {
+    return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+  }
+
+  void* Allocate(std::size_t size) override { return std::malloc(size); }
+  void Release(void* block) override { std::free(block); }
+
+  void CatchBreak() override { SetConsoleCtrlHandler(OnBreak, TRUE); }
+
+  [[noreturn]] void Exit(int status) override {
+    ExitProcess(static_cast<UINT>(status));
+  }
+};
+
+}  // namespace
+
+int ExitCodeFor(OsError error, Transfer transfer) {
+  switch (error.code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+      return error.code;  // the MS-DOS numbers: 2, 3, 4 and 5
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return 101;  // disk full, which MS-DOS reports as a short write
+    default:
+      return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
+  }
+}
+
+Os& NativeOs() {
+  static WindowsOs os;
+  return os;
+}
+
+}  // namespace platform
