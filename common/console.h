@@ -1,0 +1,22 @@
+// Buffered writing to standard output. Every line ends in CR LF and text
+// goes out unchanged. Output is held back until a checked line, a stop or a
+// full buffer, so that a whole run usually takes a single write.
+#pragma once
+
+#include <string_view>
+
+#include "common/check_site.h"
+
+// Adds `text` to the output, unchecked: a failure to write it out is lost.
+void ConsoleWrite(std::string_view text);
+
+// Adds `text` and CR LF, unchecked.
+void ConsoleWriteLine(std::string_view text);
+
+// Adds `text` and CR LF and writes everything out at once; a failure is a
+// fatal stop at `site`.
+void ConsoleWriteCheckedLine(std::string_view text, CheckSite site);
+
+// Writes out everything held back. Returns 0, or the exit code of the
+// failure; the held-back output is dropped either way.
+int ConsoleFlush();
