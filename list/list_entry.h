@@ -1,0 +1,63 @@
+// One entry of the list as the 512-byte record that BBSLIST.INF holds, and
+// the table of the entries of a run.
+//
+// The bytes of a ListEntry in memory are exactly the bytes of a record: the
+// reader fills them in place and the writer writes them unchanged. Every
+// field is made of single bytes, so the layout has no padding and is the same
+// on every compiler and byte order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A text of at most N one-byte characters: a length byte, then room for N
+// characters. Bytes behind the text stay zero in every record we make.
+template <std::size_t N>
+struct ShortText {
+  static constexpr std::size_t kCapacity = N;
+  std::uint8_t length;
+  std::uint8_t chars[N];
+};
+
+struct ListEntry {
+  ShortText<20> Name;
+  ShortText<14> Line2;
+  ShortText<20> Line3;
+  ShortText<14> Line4;
+  ShortText<7> Line5;
+  ShortText<80> Line6;
+  ShortText<80> Line7;
+  ShortText<80> Line8;
+  std::uint8_t Value[2];  // 16-bit, little-endian, always 0
+  std::uint8_t Spare[187];
+};
+
+inline constexpr std::size_t kRecordSize = 512;
+inline constexpr std::size_t kTableSlots = 512;
+
+static_assert(sizeof(ListEntry) == kRecordSize);
+static_assert(offsetof(ListEntry, Line2) == 21);
+static_assert(offsetof(ListEntry, Line6) == 80);
+static_assert(offsetof(ListEntry, Value) == 323);
+static_assert(offsetof(ListEntry, Spare) == 325);
+
+// Stores `value` into a 16-bit little-endian field.
+inline void SetValue(ListEntry& entry, std::uint16_t value) {
+  entry.Value[0] = static_cast<std::uint8_t>(value & 0xFF);
+  entry.Value[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Slots 1 to 512; slot k is EntryTable[k - 1]. Only slots 1 to EntryCount
+// hold entries.
+extern ListEntry** EntryTable;
+extern std::uint16_t EntryCount;
+
+// Makes the table with all its slots empty; a failure is the fatal stop 203.
+void CreateEntryTable();
+
+// Puts a fresh, all-zero entry into slot `slot` and returns it; a failure is
+// the fatal stop 203.
+ListEntry& NewEntry(std::size_t slot);
+
+// Releases the entries of slots 1 to EntryCount in order, then the table.
+void ReleaseList();
