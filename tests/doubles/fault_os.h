@@ -1,0 +1,65 @@
+// A fault-injecting double. It passes file operations to another Os (the
+// native one, or files in memory) and can make the n-th call of any one
+// operation fail with a chosen error, or store fewer bytes than asked.
+// Standard output is captured, Exit throws ProcessExit, and memory is
+// tracked so that a run cut short leaks nothing into the next test.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+#include "platform/os.h"
+#include "tests/doubles/test_errors.h"
+
+enum class Op { kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate };
+
+// Makes call number `nth` (from 1) of `op` fail. With `short_bytes` set, a
+// write stores that many bytes instead and reports success.
+struct FaultPlan {
+  Op op;
+  int nth;
+  Fault error = Fault::kIoFault;
+  bool short_write = false;
+  std::size_t short_bytes = 0;
+};
+
+class FaultOs : public platform::Os {
+ public:
+  explicit FaultOs(platform::Os& files) : files_(files) {}
+  ~FaultOs() override;
+
+  void Plan(const FaultPlan& plan) { plan_ = plan; planned_ = true; }
+  // How often `op` has been called.
+  int Calls(Op op) const { return calls_[static_cast<int>(op)]; }
+  // Closes what a cut-short run left open and frees what it left allocated,
+  // as the end of a process would.
+  void CleanUp();
+
+  std::string console;
+
+  platform::OpenResult OpenForReading(const char* name) override;
+  platform::OpenResult CreateForWriting(const char* name) override;
+  platform::IoResult Read(platform::FileHandle file, void* buffer,
+                          std::size_t size) override;
+  platform::IoResult WriteBlocks(platform::FileHandle file,
+                                 const platform::Block* blocks,
+                                 std::size_t count) override;
+  platform::OsError Close(platform::FileHandle file) override;
+  platform::IoResult WriteStdout(const void* data, std::size_t size) override;
+  void* Allocate(std::size_t size) override;
+  void Release(void* block) override;
+  void CatchBreak() override {}
+  [[noreturn]] void Exit(int status) override;
+
+ private:
+  // Counts a call of `op`; true when the plan makes this one fail.
+  bool Strikes(Op op);
+
+  platform::Os& files_;
+  FaultPlan plan_{};
+  bool planned_ = false;
+  int calls_[7] = {};
+  std::set<platform::FileHandle> open_;
+  std::set<void*> allocated_;
+};

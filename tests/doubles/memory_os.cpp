@@ -1,0 +1,60 @@
+#include "tests/doubles/memory_os.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/doubles/test_errors.h"
+#include "tests/doubles/process_exit.h"
+
+using platform::FileHandle;
+using platform::IoResult;
+using platform::OpenResult;
+
+OpenResult MemoryOs::OpenForReading(const char* name) {
+  auto found = files.find(name);
+  if (found == files.end()) return {platform::kNoFile, NativeError(Fault::kNotFound)};
+  open_[next_handle_] = {&found->second, 0};
+  return {next_handle_++, {}};
+}
+
+OpenResult MemoryOs::CreateForWriting(const char* name) {
+  std::string& data = files[name];
+  data.clear();
+  open_[next_handle_] = {&data, 0};
+  return {next_handle_++, {}};
+}
+
+IoResult MemoryOs::Read(FileHandle file, void* buffer, std::size_t size) {
+  OpenFile& open = open_.at(file);
+  std::size_t left = open.data->size() - open.position;
+  std::size_t count = std::min({size, left, read_size});
+  std::memcpy(buffer, open.data->data() + open.position, count);
+  open.position += count;
+  return {count, {}};
+}
+
+IoResult MemoryOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
+                               std::size_t count) {
+  OpenFile& open = open_.at(file);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    open.data->append(static_cast<const char*>(blocks[i].data), blocks[i].size);
+    total += blocks[i].size;
+  }
+  return {total, {}};
+}
+
+platform::OsError MemoryOs::Close(FileHandle file) {
+  open_.erase(file);
+  return {};
+}
+
+IoResult MemoryOs::WriteStdout(const void* data, std::size_t size) {
+  console.append(static_cast<const char*>(data), size);
+  return {size, {}};
+}
+
+void* MemoryOs::Allocate(std::size_t size) { return std::malloc(size); }
+void MemoryOs::Release(void* block) { std::free(block); }
+void MemoryOs::Exit(int status) { throw ProcessExit{status}; }

@@ -1,0 +1,40 @@
+// An operating system whose files live in memory, for tests of the reading
+// and writing passes that need no disk. Reads hand out at most `read_size`
+// bytes at a time, so that tests can put a line end across two reads.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "platform/os.h"
+
+class MemoryOs : public platform::Os {
+ public:
+  std::map<std::string, std::string> files;
+  std::size_t read_size = 1 << 20;
+
+  platform::OpenResult OpenForReading(const char* name) override;
+  platform::OpenResult CreateForWriting(const char* name) override;
+  platform::IoResult Read(platform::FileHandle file, void* buffer,
+                          std::size_t size) override;
+  platform::IoResult WriteBlocks(platform::FileHandle file,
+                                 const platform::Block* blocks,
+                                 std::size_t count) override;
+  platform::OsError Close(platform::FileHandle file) override;
+  platform::IoResult WriteStdout(const void* data, std::size_t size) override;
+  void* Allocate(std::size_t size) override;
+  void Release(void* block) override;
+  void CatchBreak() override {}
+  [[noreturn]] void Exit(int status) override;
+
+  std::string console;
+
+ private:
+  struct OpenFile {
+    std::string* data;
+    std::size_t position;
+  };
+  std::map<platform::FileHandle, OpenFile> open_;
+  platform::FileHandle next_handle_ = 3;
+};

@@ -1,0 +1,111 @@
+"""What the end-to-end cases share: running the program and building the
+records it should write."""
+import os
+import subprocess
+
+# Capacities of the eight text fields of a record, in order.
+CAPACITIES = (20, 14, 20, 14, 7, 80, 80, 80)
+RECORD_SIZE = 512
+
+MISSING = b"Please make sure that BBSLIST.DAT is in the current directory\r\n"
+TOO_MANY = b"Too many entries in BBSLIST.DAT (at most 512)\r\n"
+DONE = b"Done!\r\n"
+
+
+def record(*fields):
+    """The 512-byte record of an entry whose fields hold `fields` (bytes),
+    the ones not given being empty, each cut to its capacity."""
+    out = bytearray()
+    texts = list(fields) + [b""] * (len(CAPACITIES) - len(fields))
+    for text, capacity in zip(texts, CAPACITIES):
+        text = text[:capacity]
+        out += bytes([len(text)]) + text + bytes(capacity - len(text))
+    out += bytes(RECORD_SIZE - len(out))  # Value and Spare, all zero
+    assert len(out) == RECORD_SIZE
+    return bytes(out)
+
+
+def found(*names):
+    return b"".join(b"Found: " + name[:20] + b"\r\n" for name in names)
+
+
+def group(*lines):
+    """The list text of one entry: its lines, each ended by CR LF."""
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def runtime_error(code, location):
+    return b"Runtime error %03d at %s.\r\n" % (code, location.encode())
+
+
+class Run:
+    def __init__(self, status, stdout):
+        self.status = status
+        self.stdout = stdout
+
+
+class Runner:
+    def __init__(self, program, emulator):
+        self.program = program
+        self.emulator = emulator
+        self.children = []
+
+    @property
+    def on_windows(self):
+        return self.program.lower().endswith(".exe")
+
+    def command(self, args=()):
+        return self.emulator + [self.program] + list(args)
+
+    def run(self, folder, args=(), preexec=None, user=None, timeout=60):
+        """Runs the program in `folder` and returns its status and output."""
+        command = self.command(args)
+        if user is not None:
+            command = ["setpriv", f"--reuid={user}", f"--regid={user}",
+                       "--clear-groups"] + command
+        done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, preexec_fn=preexec,
+                              timeout=timeout)
+        return Run(done.returncode, done.stdout)
+
+    def start(self, folder, **options):
+        child = subprocess.Popen(self.command(), cwd=folder,
+                                 stdin=subprocess.DEVNULL, **options)
+        self.children.append(child)
+        return child
+
+    def reap(self):
+        for child in self.children:
+            if child.poll() is None:
+                child.kill()
+            child.wait()
+        self.children = []
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def read(folder, name):
+    with open(os.path.join(folder, name), "rb") as f:
+        return f.read()
+
+
+def names(folder):
+    return sorted(os.listdir(folder))
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        if isinstance(got, bytes) and len(got) > 200:
+            at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+                      min(len(got), len(wanted)))
+            raise AssertionError(f"{what}: {len(got)} bytes, wanted {len(wanted)};"
+                                 f" first difference at byte {at}")
+        raise AssertionError(f"{what}: got {got!r}, wanted {wanted!r}")
+
+
+def expect_run(run, status, stdout):
+    expect("standard output", run.stdout, stdout)
+    expect("exit status", run.status, status)

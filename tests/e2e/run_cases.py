@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Runs the built converter end to end on fixture lists.
+
+Each case lays out files in a scratch folder, runs the program there and
+compares standard output, the exit status and the files left behind with what
+the case expects. Expected records are built here from the field texts, from
+the record layout, independently of the program's own code.
+
+usage: run_cases.py PROGRAM [--emulator CMD ...] [--only NAME]
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
+from harness import Runner  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--emulator", default="",
+                        help="command that runs the program, such as wine")
+    parser.add_argument("--only", help="run only cases whose name has this")
+    options = parser.parse_args()
+
+    runner = Runner(os.path.abspath(options.program), options.emulator.split())
+    passed = failed = skipped = 0
+    for case in cases.ALL:
+        if options.only and options.only not in case.__name__:
+            continue
+        scratch = tempfile.mkdtemp(prefix="bbslist-e2e-")
+        os.chmod(scratch, 0o755)
+        try:
+            reason = case(runner, scratch)
+        except AssertionError as failure:
+            failed += 1
+            print(f"FAIL {case.__name__}: {failure}")
+            continue
+        finally:
+            runner.reap()
+            shutil.rmtree(scratch, ignore_errors=True)
+        if reason:
+            skipped += 1
+            print(f"skip {case.__name__}: {reason}")
+        else:
+            passed += 1
+            print(f"ok   {case.__name__}")
+    print(f"end-to-end: {passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
