@@ -66,4 +66,18 @@ TEST(Console, PassesTextLongerThanItsBufferUnchanged) {
   EXPECT_EQ(os.console, "a" + long_text + "z\r\n");
 }
 
+TEST(Console, UncheckedOutputThatFailsDoesNotStop) {
+  // More than the buffer holds, so that it goes out, and fails, unchecked.
+  MemoryOs files;
+  FaultOs os(files);
+  os.Plan({Op::kStdout, 1, Fault::kDiskFull});
+  std::optional<int> status = RunWith(os, [] {
+    for (int i = 0; i < 2000; ++i) ConsoleWriteLine("Found: unchecked line");
+    ConsoleWriteCheckedLine("Done!", {1, 0x30});
+  });
+  EXPECT_FALSE(status.has_value());
+  EXPECT_GE(os.Calls(Op::kStdout), 2);
+  EXPECT_TRUE(os.console.ends_with("Found: unchecked line\r\nDone!\r\n"));
+}
+
 }  // namespace

@@ -17,36 +17,45 @@ void FaultOs::CleanUp() {
   allocated_.clear();
 }
 
-bool FaultOs::Strikes(Op op) {
+const FaultPlan* FaultOs::Strikes(Op op) {
   int call = ++calls_[static_cast<int>(op)];
-  return planned_ && plan_.op == op && plan_.nth == call;
+  for (const FaultPlan& plan : plans_) {
+    if (plan.op == op && plan.nth == call) return &plan;
+  }
+  return nullptr;
 }
 
 OpenResult FaultOs::OpenForReading(const char* name) {
-  if (Strikes(Op::kOpen)) return {platform::kNoFile, NativeError(plan_.error)};
+  if (const FaultPlan* fault = Strikes(Op::kOpen)) {
+    return {platform::kNoFile, NativeError(fault->error)};
+  }
   OpenResult opened = files_.OpenForReading(name);
   if (opened.error.ok()) open_.insert(opened.file);
   return opened;
 }
 
 OpenResult FaultOs::CreateForWriting(const char* name) {
-  if (Strikes(Op::kCreate)) return {platform::kNoFile, NativeError(plan_.error)};
+  if (const FaultPlan* fault = Strikes(Op::kCreate)) {
+    return {platform::kNoFile, NativeError(fault->error)};
+  }
   OpenResult opened = files_.CreateForWriting(name);
   if (opened.error.ok()) open_.insert(opened.file);
   return opened;
 }
 
 IoResult FaultOs::Read(FileHandle file, void* buffer, std::size_t size) {
-  if (Strikes(Op::kRead)) return {0, NativeError(plan_.error)};
+  if (const FaultPlan* fault = Strikes(Op::kRead)) {
+    return {0, NativeError(fault->error)};
+  }
   return files_.Read(file, buffer, size);
 }
 
 IoResult FaultOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
                               std::size_t count) {
-  if (Strikes(Op::kWriteBlocks)) {
-    if (!plan_.short_write) return {0, NativeError(plan_.error)};
+  if (const FaultPlan* fault = Strikes(Op::kWriteBlocks)) {
+    if (!fault->short_write) return {0, NativeError(fault->error)};
     // Store only the first short_bytes bytes of what was given.
-    std::size_t left = plan_.short_bytes;
+    std::size_t left = fault->short_bytes;
     std::size_t stored = 0;
     for (std::size_t i = 0; i < count && left > 0; ++i) {
       platform::Block part{blocks[i].data,
@@ -62,17 +71,17 @@ IoResult FaultOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
 }
 
 platform::OsError FaultOs::Close(FileHandle file) {
-  bool strikes = Strikes(Op::kClose);
+  const FaultPlan* fault = Strikes(Op::kClose);
   // A failed close still releases the handle, as on every system we run on.
   open_.erase(file);
   platform::OsError closed = files_.Close(file);
-  return strikes ? NativeError(plan_.error) : closed;
+  return fault != nullptr ? NativeError(fault->error) : closed;
 }
 
 IoResult FaultOs::WriteStdout(const void* data, std::size_t size) {
-  if (Strikes(Op::kStdout)) {
-    if (!plan_.short_write) return {0, NativeError(plan_.error)};
-    size = plan_.short_bytes < size ? plan_.short_bytes : size;
+  if (const FaultPlan* fault = Strikes(Op::kStdout)) {
+    if (!fault->short_write) return {0, NativeError(fault->error)};
+    size = fault->short_bytes < size ? fault->short_bytes : size;
   }
   console.append(static_cast<const char*>(data), size);
   return {size, {}};

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "platform/os.h"
@@ -29,7 +30,8 @@ class FaultOs : public platform::Os {
   explicit FaultOs(platform::Os& files) : files_(files) {}
   ~FaultOs() override;
 
-  void Plan(const FaultPlan& plan) { plan_ = plan; planned_ = true; }
+  // Adds a fault; several may be planned, each for its own call.
+  void Plan(const FaultPlan& plan) { plans_.push_back(plan); }
   // How often `op` has been called.
   int Calls(Op op) const { return calls_[static_cast<int>(op)]; }
   // Closes what a cut-short run left open and frees what it left allocated,
@@ -53,12 +55,12 @@ class FaultOs : public platform::Os {
   [[noreturn]] void Exit(int status) override;
 
  private:
-  // Counts a call of `op`; true when the plan makes this one fail.
-  bool Strikes(Op op);
+  // Counts a call of `op`; returns the plan that makes this one fail, or
+  // nullptr.
+  const FaultPlan* Strikes(Op op);
 
   platform::Os& files_;
-  FaultPlan plan_{};
-  bool planned_ = false;
+  std::vector<FaultPlan> plans_;
   int calls_[7] = {};
   std::set<platform::FileHandle> open_;
   std::set<void*> allocated_;
