@@ -16,6 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
+import conditions  # noqa: E402
 from harness import Runner  # noqa: E402
 
 
@@ -25,11 +26,14 @@ def main():
     parser.add_argument("--emulator", default="",
                         help="command that runs the program, such as wine")
     parser.add_argument("--only", help="run only cases whose name has this")
+    parser.add_argument("--memory-bound-mib", type=float, default=16,
+                        help="peak memory allowed on a 1 GiB list")
     options = parser.parse_args()
 
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
+    runner.memory_bound_mib = options.memory_bound_mib
     passed = failed = skipped = 0
-    for case in cases.ALL:
+    for case in cases.ALL + conditions.ALL:
         if options.only and options.only not in case.__name__:
             continue
         scratch = tempfile.mkdtemp(prefix="bbslist-e2e-")
