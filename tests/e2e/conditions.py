@@ -106,6 +106,8 @@ def unreadable_list(runner, folder):
 def no_free_file_handle(runner, folder):
     if reason := posix_only(runner, "ulimit -n"):
         return reason
+    if runner.dynamic:
+        return "a dynamically linked program needs a free handle to start"
     write(folder, "BBSLIST.DAT", LIST)
 
     def only_standard_handles():

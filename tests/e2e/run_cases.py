@@ -28,10 +28,13 @@ def main():
     parser.add_argument("--only", help="run only cases whose name has this")
     parser.add_argument("--memory-bound-mib", type=float, default=16,
                         help="peak memory allowed on a 1 GiB list")
+    parser.add_argument("--dynamic", action="store_true",
+                        help="the program loads shared libraries at start")
     options = parser.parse_args()
 
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
+    runner.dynamic = options.dynamic
     passed = failed = skipped = 0
     for case in cases.ALL + conditions.ALL:
         if options.only and options.only not in case.__name__:
