@@ -5,27 +5,14 @@
 
 #include "common/console.h"
 #include "common/fatal_stop.h"
+#include "list/line_scan.h"
 
 namespace {
-
-constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kLf = 10;
-constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z
 
 // One buffer for the one list a run reads. Reads this large, rather than the
 // scan, set the pace through a long file.
 constexpr std::size_t kReadSize = 128 * 1024;
 std::uint8_t read_buffer[kReadSize];
-
-// Returns the first CR or Ctrl-Z in [from, to), or `to` if there is none.
-const std::uint8_t* FindLineStop(const std::uint8_t* from,
-                                 const std::uint8_t* to) {
-  auto* cr = static_cast<const std::uint8_t*>(std::memchr(from, kCr, to - from));
-  if (cr != nullptr) to = cr;
-  auto* mark =
-      static_cast<const std::uint8_t*>(std::memchr(from, kEndMark, to - from));
-  return mark != nullptr ? mark : to;
-}
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 // case, among the entries of the current directory.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -72,6 +75,18 @@ void OnBreak(int) { _exit(255); }
 
 class PosixOs final : public Os {
  public:
+  PosixOs() {
+#ifdef __GLIBC__
+    // A full table and its 512 entries take about 270 KiB. Growing the heap
+    // by 1 MiB at a time gets them with one system call instead of five;
+    // pages that are never touched cost no memory. The memory is released
+    // just before the process ends, so giving it back to the system would
+    // be one more call for nothing.
+    mallopt(M_TOP_PAD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+  }
+
   OpenResult OpenForReading(const char* name) override {
     int fd = OpenAnyCase(name, O_RDONLY);
     if (fd < 0) return {kNoFile, LastError()};

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes as BBSLIST.DAT through the reading pass and checks
 // what every record the program makes must satisfy. Each input is read twice,
-// in one large read and in reads of a few bytes, and both must agree.
+// in one large read and in reads of 1 to 13 bytes, and both must agree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(whole.console == found, "one Found line per entry");
   }
 
-  Outcome pieces = Read(list, 1 + size % 5);
+  Outcome pieces = Read(list, 1 + size % 13);
   Require(pieces.status == whole.status && pieces.console == whole.console &&
               pieces.records == whole.records,
           "the same result whatever the read size");

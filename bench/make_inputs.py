@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
+entries, a 256 MiB list of 512 groups of 64 KiB lines, and a 1 GiB list of
+one line."""
+import os
+import random
+import sys
+
+folder = sys.argv[1]
+rng = random.Random(512)
+towns = ["Portland, OR", "Ames, IA", "Cleveland, OH", "Jacksonville, FL",
+         "Anchorage, AK", "Tucson, AZ", "Duluth, MN", "Bangor, ME"]
+topics = ["Fishing reports, Ham radio, shareware on CD-ROM",
+          "Door games: LORD, TradeWars 2002, Usurper",
+          "Programming echoes: C, Pascal, assembler",
+          "Agriculture news, weather maps, QWK mail"]
+
+
+def phone():
+    return f"({rng.randint(201, 989)}) 555-{rng.randint(100, 199):04d}"
+
+
+def entry(number):
+    return [f"Board Number {number:03d}", phone(), rng.choice(towns), phone(),
+            rng.choice(["2400", "9600", "14400", "28800"]), rng.choice(topics),
+            f"Sysop: Operator {number}", "FidoNet 1:105/%d  Open 24 hours" % number]
+
+
+def write(name, chunks):
+    with open(os.path.join(folder, name), "wb") as out:
+        for chunk in chunks:
+            out.write(chunk)
+
+
+os.makedirs(os.path.join(folder, "small"), exist_ok=True)
+write("small/BBSLIST.DAT",
+      ["".join(line + "\r\n" for line in entry(n)).encode() for n in range(512)])
+
+os.makedirs(os.path.join(folder, "long"), exist_ok=True)
+line = b"x" * (64 * 1024 - 2) + b"\r\n"
+write("long/BBSLIST.DAT", (line for _ in range(512 * 8)))
+
+os.makedirs(os.path.join(folder, "huge"), exist_ok=True)
+huge = b"y" * (1 << 20)
+write("huge/BBSLIST.DAT", (huge for _ in range(1024)))

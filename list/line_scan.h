@@ -1,0 +1,13 @@
+// The search at the heart of the reading pass: where the current line stops.
+// Overlong lines are skipped with it a buffer at a time, so it must keep
+// pace with reading the file from the page cache.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::uint8_t kCr = 13;
+inline constexpr std::uint8_t kLf = 10;
+inline constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z
+
+// Returns the first CR or Ctrl-Z in [from, to), or `to` if there is none.
+const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);

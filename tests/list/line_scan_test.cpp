@@ -1,0 +1,41 @@
+// The search for the end of a line, at every position and alignment.
+#include "list/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(FindLineStop, FindsTheFirstCrOrCtrlZAnywhere) {
+  std::vector<std::uint8_t> buffer(300 + 64);
+  for (std::size_t offset : {0u, 1u, 31u}) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      const std::uint8_t* from = buffer.data() + offset;
+      std::fill(buffer.begin(), buffer.end(), 'x');
+      buffer[offset + length] = kCr;  // just outside the range: never found
+      ASSERT_EQ(FindLineStop(from, from + length), from + length) << length;
+      for (std::size_t stop = 0; stop < length; stop += 7) {
+        for (std::uint8_t byte : {kCr, kEndMark}) {
+          std::fill(buffer.begin(), buffer.end(), 'x');
+          buffer[offset + stop] = byte;
+          if (stop + 3 < length) buffer[offset + stop + 3] = kCr ^ kEndMark ^ byte;
+          ASSERT_EQ(FindLineStop(from, from + length) - from,
+                    static_cast<std::ptrdiff_t>(stop))
+              << "length " << length << ", offset " << offset;
+        }
+      }
+    }
+  }
+}
+
+TEST(FindLineStop, PassesOverLfAndOtherBytes) {
+  std::vector<std::uint8_t> bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != kCr && b != kEndMark) bytes.push_back(static_cast<std::uint8_t>(b));
+  }
+  EXPECT_EQ(FindLineStop(bytes.data(), bytes.data() + bytes.size()),
+            bytes.data() + bytes.size());
+}
+
+}  // namespace
