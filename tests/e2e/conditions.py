@@ -58,8 +58,6 @@ def folder_as_record_file(runner, folder):
 
 
 def record_file_on_full_disk(runner, folder):
-    if reason := posix_only(runner, "/dev/full"):
-        return reason
     write(folder, "BBSLIST.DAT", LIST)
     os.symlink("/dev/full", os.path.join(folder, "BBSLIST.INF"))
     run = runner.run(folder)
@@ -67,8 +65,6 @@ def record_file_on_full_disk(runner, folder):
 
 
 def standard_output_on_full_disk(runner, folder):
-    if reason := posix_only(runner, "/dev/full"):
-        return reason
     write(folder, "BBSLIST.DAT", LIST)
     with open("/dev/full", "wb") as full:
         status = subprocess.run(runner.command(), cwd=folder, stdout=full,
@@ -78,8 +74,6 @@ def standard_output_on_full_disk(runner, folder):
 
 
 def closed_standard_output(runner, folder):
-    if reason := posix_only(runner, "a closed pipe"):
-        return reason
     write(folder, "BBSLIST.DAT", LIST)
     reader, writer = os.pipe()
     os.close(reader)
@@ -93,8 +87,6 @@ def closed_standard_output(runner, folder):
 
 
 def unreadable_list(runner, folder):
-    if reason := posix_only(runner, "setpriv"):
-        return reason
     write(folder, "BBSLIST.DAT", LIST)
     write(folder, "BBSLIST.INF", OLD)
     os.chmod(os.path.join(folder, "BBSLIST.DAT"), 0)
@@ -123,8 +115,8 @@ def break_while_waiting_for_the_list(runner, folder):
         return reason
     os.mkfifo(os.path.join(folder, "BBSLIST.DAT"))
     child = runner.start(folder, stdout=subprocess.PIPE)
-    # The open of a FIFO that nobody writes waits; give it time to get there.
-    wait_until_blocked(child.pid)
+    # The open of a FIFO that nobody writes waits.
+    wait_until_blocked(runner, child.pid)
     child.send_signal(signal.SIGINT)
     stdout, _ = child.communicate(timeout=30)
     expect("exit status", child.returncode, 255)
@@ -132,22 +124,54 @@ def break_while_waiting_for_the_list(runner, folder):
     expect("files", names(folder), ["BBSLIST.DAT"])
 
 
-def wait_until_blocked(pid, limit=10.0):
-    """Waits until the process sleeps in the kernel, as in the open of a FIFO
-    (wait_for_partner on Linux)."""
+def break_while_output_waits(runner, folder):
+    """Standard output is a pipe that is already full, so the last write waits
+    until the break comes."""
+    write(folder, "BBSLIST.DAT", LIST)
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    filler = 0
+    try:
+        while True:
+            filler += os.write(writer, b"z" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(writer, True)
+    child = runner.start(folder, stdout=writer)
+    os.close(writer)
+    wait_until_blocked(runner, child.pid)
+    child.send_signal(signal.SIGINT)
+    status = child.wait(timeout=30)
+    os.set_blocking(reader, False)
+    output = b""
+    try:
+        while chunk := os.read(reader, 1 << 16):
+            output += chunk
+    except BlockingIOError:
+        pass
+    os.close(reader)
+    expect("exit status", status, 255)
+    expect("output after the filler", output[filler:], b"")
+    expect("records", read(folder, "BBSLIST.INF"), LIST_RECORDS)
+
+
+def wait_until_blocked(runner, pid, limit=10.0):
+    """Waits until the program sleeps in the kernel, in the open of a FIFO or
+    a write to a full pipe. Under an emulator, which starts up and waits in
+    ways of its own, it gives the program two seconds instead."""
+    if runner.emulator:
+        time.sleep(2)
+        return
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         try:
-            with open(f"/proc/{pid}/stat") as stat:
-                state = stat.read().rsplit(")", 1)[1].split()[0]
             with open(f"/proc/{pid}/wchan") as wchan:
-                sleeping_in = wchan.read()
+                if wchan.read() in ("wait_for_partner", "pipe_write", "anon_pipe_write"):
+                    return
         except OSError:
-            state, sleeping_in = "?", ""
-        if state == "S" and ("partner" in sleeping_in or "fifo" in sleeping_in):
-            return
+            pass
         time.sleep(0.02)
-    time.sleep(0.5)  # no wchan to read: give it a moment
+    raise AssertionError("the program never came to wait")
 
 
 def one_gigabyte_line(runner, folder):
@@ -172,5 +196,6 @@ ALL = [
     read_only_record_file, folder_not_writable, folder_as_record_file,
     record_file_on_full_disk, standard_output_on_full_disk,
     closed_standard_output, unreadable_list, no_free_file_handle,
-    break_while_waiting_for_the_list, one_gigabyte_line,
+    break_while_waiting_for_the_list, break_while_output_waits,
+    one_gigabyte_line,
 ]

@@ -49,6 +49,7 @@ class Runner:
         self.program = program
         self.emulator = emulator
         self.children = []
+        self.user_env = []
 
     @property
     def on_windows(self):
@@ -61,8 +62,8 @@ class Runner:
         """Runs the program in `folder` and returns its status and output."""
         command = self.command(args)
         if user is not None:
-            command = ["setpriv", f"--reuid={user}", f"--regid={user}",
-                       "--clear-groups"] + command
+            command = (["setpriv", f"--reuid={user}", f"--regid={user}",
+                        "--clear-groups", "env"] + self.user_env + command)
         done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, preexec_fn=preexec,
                               timeout=timeout)

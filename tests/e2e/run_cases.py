@@ -30,11 +30,18 @@ def main():
                         help="peak memory allowed on a 1 GiB list")
     parser.add_argument("--dynamic", action="store_true",
                         help="the program loads shared libraries at start")
+    parser.add_argument("--user-env", action="append", default=[],
+                        help="NAME=VALUE for runs as the ordinary user, such "
+                             "as a wine prefix of that user's own")
     options = parser.parse_args()
 
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
     runner.dynamic = options.dynamic
+    # A wine prefix must belong to the user who runs it, so the test command
+    # may hand one over for the ordinary user's runs.
+    runner.user_env = (options.user_env +
+                       os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     passed = failed = skipped = 0
     for case in cases.ALL + conditions.ALL:
         if options.only and options.only not in case.__name__:
