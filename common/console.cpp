@@ -12,25 +12,35 @@ constexpr std::size_t kBufferSize = 16 * 1024;
 char buffer[kBufferSize];
 std::size_t held = 0;
 
-int WriteOut(const char* data, std::size_t size) {
+ConsoleFault WriteOut(const char* data, std::size_t size) {
   while (size > 0) {
     platform::IoResult put = platform::CurrentOs().WriteStdout(data, size);
-    if (!put.error.ok()) {
-      return platform::ExitCodeFor(put.error, platform::Transfer::kWrite);
-    }
-    if (put.bytes == 0) return kShortWriteCode;
+    if (!put.error.ok()) return {put.error};
+    if (put.bytes == 0) return {{}, true};
     data += put.bytes;
     size -= put.bytes;
   }
-  return 0;
+  return {};
+}
+
+ConsoleFault WriteHeld() {
+  ConsoleFault fault = WriteOut(buffer, held);
+  held = 0;
+  return fault;
 }
 
 }  // namespace
 
 int ConsoleFlush() {
-  int code = WriteOut(buffer, held);
-  held = 0;
-  return code;
+  ConsoleFault fault = WriteHeld();
+  if (fault.stored_nothing) return kShortWriteCode;
+  if (!fault.ok()) return platform::ExitCodeFor(fault.error, platform::Transfer::kWrite);
+  return 0;
+}
+
+ConsoleFault ConsoleWriteNow(std::string_view text) {
+  ConsoleFault fault = WriteHeld();
+  return fault.ok() ? WriteOut(text.data(), text.size()) : fault;
 }
 
 void ConsoleWrite(std::string_view text) {

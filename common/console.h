@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/check_site.h"
+#include "platform/os.h"
 
 // Adds `text` to the output, unchecked: a failure to write it out is lost.
 void ConsoleWrite(std::string_view text);
@@ -20,3 +21,14 @@ void ConsoleWriteCheckedLine(std::string_view text, CheckSite site);
 // Writes out everything held back. Returns 0, or the exit code of the
 // failure; the held-back output is dropped either way.
 int ConsoleFlush();
+
+// Why output could not be written: an operating-system error, or a write
+// that stored nothing.
+struct ConsoleFault {
+  platform::OsError error;
+  bool stored_nothing = false;
+  bool ok() const { return error.ok() && !stored_nothing; }
+};
+
+// Writes out what is held back, then `text`, continuing short writes.
+ConsoleFault ConsoleWriteNow(std::string_view text);

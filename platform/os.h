@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -24,6 +25,10 @@ enum class Transfer { kRead, kWrite };
 // Maps an operating-system error to the run's exit code, which is 1 to 255
 // and uses the MS-DOS numbers wherever an equivalent exists.
 int ExitCodeFor(OsError error, Transfer transfer);
+
+// The operating system's own words for `error`, such as "No such file or
+// directory", for messages to a person.
+std::string ErrorText(OsError error);
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
@@ -59,8 +64,12 @@ class Os {
   virtual IoResult WriteBlocks(FileHandle file, const Block* blocks,
                                std::size_t count) = 0;
   virtual OsError Close(FileHandle file) = 0;
+  // Standard input, for reading; it is not closed.
+  virtual FileHandle StandardInput() = 0;
   // Writes to standard output; may store fewer bytes than given.
   virtual IoResult WriteStdout(const void* data, std::size_t size) = 0;
+  // Writes to standard error; may store fewer bytes than given.
+  virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
   // Returns nullptr when the memory cannot be had; never throws.
   virtual void* Allocate(std::size_t size) = 0;
   virtual void Release(void* block) = 0;

@@ -73,6 +73,15 @@ int OpenAnyCase(const char* name, int flags) {
 
 void OnBreak(int) { _exit(255); }
 
+IoResult WriteTo(int fd, const void* data, std::size_t size) {
+  ssize_t put;
+  do {
+    put = write(fd, data, size);
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) return {0, LastError()};
+  return {static_cast<std::size_t>(put), {}};
+}
+
 class PosixOs final : public Os {
  public:
   PosixOs() {
@@ -143,13 +152,14 @@ class PosixOs final : public Os {
     return {};
   }
 
+  FileHandle StandardInput() override { return STDIN_FILENO; }
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
-    ssize_t put;
-    do {
-      put = write(STDOUT_FILENO, data, size);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) return {0, LastError()};
-    return {static_cast<std::size_t>(put), {}};
+    return WriteTo(STDOUT_FILENO, data, size);
+  }
+
+  IoResult WriteStderr(const void* data, std::size_t size) override {
+    return WriteTo(STDERR_FILENO, data, size);
   }
 
   void* Allocate(std::size_t size) override { return std::malloc(size); }
@@ -196,6 +206,8 @@ int ExitCodeFor(OsError error, Transfer transfer) {
       return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
   }
 }
+
+std::string ErrorText(OsError error) { return std::strerror(error.code); }
 
 Os& NativeOs() {
   static PosixOs os;

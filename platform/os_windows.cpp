@@ -77,8 +77,16 @@ class WindowsOs final : public Os {
     return {};
   }
 
+  FileHandle StandardInput() override {
+    return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE));
+  }
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+  }
+
+  IoResult WriteStderr(const void* data, std::size_t size) override {
+    return WriteAll(GetStdHandle(STD_ERROR_HANDLE), data, size);
   }
 
   void* Allocate(std::size_t size) override { return std::malloc(size); }
@@ -106,6 +114,20 @@ int ExitCodeFor(OsError error, Transfer transfer) {
     default:
       return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
   }
+}
+
+std::string ErrorText(OsError error) {
+  char text[256];
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(error.code), 0, text, sizeof text, nullptr);
+  // The system's text ends in a full stop and CR LF.
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "error " + std::to_string(error.code);
+  return std::string(text, length);
 }
 
 Os& NativeOs() {

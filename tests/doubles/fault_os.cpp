@@ -78,6 +78,13 @@ platform::OsError FaultOs::Close(FileHandle file) {
   return fault != nullptr ? NativeError(fault->error) : closed;
 }
 
+FileHandle FaultOs::StandardInput() { return files_.StandardInput(); }
+
+IoResult FaultOs::WriteStderr(const void* data, std::size_t size) {
+  errors.append(static_cast<const char*>(data), size);
+  return {size, {}};
+}
+
 IoResult FaultOs::WriteStdout(const void* data, std::size_t size) {
   if (const FaultPlan* fault = Strikes(Op::kStdout)) {
     if (!fault->short_write) return {0, NativeError(fault->error)};

@@ -39,6 +39,7 @@ class FaultOs : public platform::Os {
   void CleanUp();
 
   std::string console;
+  std::string errors;
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
@@ -48,7 +49,9 @@ class FaultOs : public platform::Os {
                                  const platform::Block* blocks,
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
+  platform::FileHandle StandardInput() override;
   platform::IoResult WriteStdout(const void* data, std::size_t size) override;
+  platform::IoResult WriteStderr(const void* data, std::size_t size) override;
   void* Allocate(std::size_t size) override;
   void Release(void* block) override;
   void CatchBreak() override {}

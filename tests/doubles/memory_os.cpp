@@ -50,6 +50,16 @@ platform::OsError MemoryOs::Close(FileHandle file) {
   return {};
 }
 
+FileHandle MemoryOs::StandardInput() {
+  open_[0] = {&input, 0};
+  return 0;
+}
+
+IoResult MemoryOs::WriteStderr(const void* data, std::size_t size) {
+  errors.append(static_cast<const char*>(data), size);
+  return {size, {}};
+}
+
 IoResult MemoryOs::WriteStdout(const void* data, std::size_t size) {
   console.append(static_cast<const char*>(data), size);
   return {size, {}};

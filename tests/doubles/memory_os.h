@@ -22,13 +22,17 @@ class MemoryOs : public platform::Os {
                                  const platform::Block* blocks,
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
+  platform::FileHandle StandardInput() override;
   platform::IoResult WriteStdout(const void* data, std::size_t size) override;
+  platform::IoResult WriteStderr(const void* data, std::size_t size) override;
   void* Allocate(std::size_t size) override;
   void Release(void* block) override;
   void CatchBreak() override {}
   [[noreturn]] void Exit(int status) override;
 
   std::string console;
+  std::string errors;
+  std::string input;  // what standard input holds
 
  private:
   struct OpenFile {
