@@ -7,6 +7,7 @@
 // on every compiler and byte order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +41,33 @@ static_assert(offsetof(ListEntry, Line2) == 21);
 static_assert(offsetof(ListEntry, Line6) == 80);
 static_assert(offsetof(ListEntry, Value) == 323);
 static_assert(offsetof(ListEntry, Spare) == 325);
+
+// One text field of an entry seen without its type: what tools that read
+// records back need to go over the eight fields in order.
+struct TextField {
+  const char* label;  // "name", "line2" ... "line8"
+  std::uint8_t length;
+  const std::uint8_t* chars;
+  std::size_t capacity;
+};
+
+template <std::size_t N>
+TextField ViewOf(const char* label, const ShortText<N>& text) {
+  return {label, text.length, text.chars, N};
+}
+
+// The eight text fields of `entry`, in record order.
+inline std::array<TextField, 8> TextFieldsOf(const ListEntry& entry) {
+  return {ViewOf("name", entry.Name),   ViewOf("line2", entry.Line2),
+          ViewOf("line3", entry.Line3), ViewOf("line4", entry.Line4),
+          ViewOf("line5", entry.Line5), ViewOf("line6", entry.Line6),
+          ViewOf("line7", entry.Line7), ViewOf("line8", entry.Line8)};
+}
+
+// Reads the 16-bit little-endian Value.
+inline std::uint16_t ValueOf(const ListEntry& entry) {
+  return static_cast<std::uint16_t>(entry.Value[0] | entry.Value[1] << 8);
+}
 
 // Stores `value` into a 16-bit little-endian field.
 inline void SetValue(ListEntry& entry, std::uint16_t value) {

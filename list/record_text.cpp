@@ -1,0 +1,71 @@
+#include "list/record_text.h"
+
+#include "list/cp437.h"
+#include "list/line_scan.h"
+
+std::string_view TextOf(const TextField& field) {
+  std::size_t length = field.length < field.capacity ? field.length : field.capacity;
+  return {reinterpret_cast<const char*>(field.chars), length};
+}
+
+FieldFault FaultOf(const TextField& field) {
+  if (field.length > field.capacity) return FieldFault::kTooLong;
+  for (char c : TextOf(field)) {
+    if (c == static_cast<char>(kCr)) return FieldFault::kHoldsCr;
+    if (c == static_cast<char>(kEndMark)) return FieldFault::kHoldsEndMark;
+  }
+  return FieldFault::kNone;
+}
+
+void AppendAsList(const ListEntry& entry, std::string& out) {
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += TextOf(field);
+    out += "\r\n";
+  }
+}
+
+namespace {
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char c : text) {
+    auto byte = static_cast<std::uint8_t>(c);
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else if (byte >= 0x80) {
+          out += Cp437UpperToUtf8(byte);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void AppendAsJson(const ListEntry& entry, std::string& out) {
+  out += '{';
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += '"';
+    out += field.label;
+    out += "\": ";
+    AppendJsonString(TextOf(field), out);
+    out += ", ";
+  }
+  out += "\"value\": ";
+  out += std::to_string(ValueOf(entry));
+  out += '}';
+}

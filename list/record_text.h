@@ -1,0 +1,27 @@
+// Records turned back into text: the list format the converter reads, and
+// JSON for other tools.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "list/list_entry.h"
+
+// What is wrong with one field of a record, if anything.
+enum class FieldFault { kNone, kTooLong, kHoldsCr, kHoldsEndMark };
+
+// The text of a field: its length bytes, cut to the capacity when the length
+// byte claims more.
+std::string_view TextOf(const TextField& field);
+
+// The first fault of `field`. Texts holding a CR or a Ctrl-Z cannot be
+// written back as lines of a list.
+FieldFault FaultOf(const TextField& field);
+
+// Appends the eight texts of `entry`, each followed by CR LF, exactly as
+// stored: converting the result again gives the same record.
+void AppendAsList(const ListEntry& entry, std::string& out);
+
+// Appends `entry` as a JSON object with the members name, line2 to line8
+// (decoded from code page 437) and value.
+void AppendAsJson(const ListEntry& entry, std::string& out);
