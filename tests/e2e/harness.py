@@ -39,9 +39,10 @@ def runtime_error(code, location):
 
 
 class Run:
-    def __init__(self, status, stdout):
+    def __init__(self, status, stdout, stderr=b""):
         self.status = status
         self.stdout = stdout
+        self.stderr = stderr
 
 
 class Runner:
@@ -68,6 +69,13 @@ class Runner:
                               stdin=subprocess.DEVNULL, preexec_fn=preexec,
                               timeout=timeout)
         return Run(done.returncode, done.stdout)
+
+    def dump(self, folder, args=(), stdin=b""):
+        """Runs bbslist-dump in `folder`."""
+        done = subprocess.run(self.emulator + [self.dump_program] + list(args),
+                              cwd=folder, input=stdin, capture_output=True,
+                              timeout=60)
+        return Run(done.returncode, done.stdout, done.stderr)
 
     def start(self, folder, **options):
         child = subprocess.Popen(self.command(), cwd=folder,

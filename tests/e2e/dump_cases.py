@@ -1,0 +1,179 @@
+"""bbslist-dump: record files back to lists and to JSON."""
+import json
+import os
+import struct
+
+from harness import (CAPACITIES, RECORD_SIZE, expect, group, read, record,
+                     write)
+from cases import ALPHA, BETA
+
+LABELS = ["name"] + [f"line{i}" for i in range(2, 9)]
+
+# Lists whose records must come back from the dump unchanged: the edge cases
+# of the reading pass.
+ROUND_TRIP_LISTS = {
+    "two entries": ALPHA + BETA,
+    "empty list": b"",
+    "overlong lines": group(b"n" * 30, b"p" * 20, b"c" * 25, b"q" * 15, b"b" * 9,
+                            b"x" * 100, b"y" * 81, b"z" * 80),
+    "LF inside, first and last": b"A\nB\r\n\nfirst\r\nlast\n\r\n\n\r\n",
+    "bare CR": b"one\rtwo\rthree",
+    "end mark inside": ALPHA + b"Beta\r\n\x1aGhost\r\n",
+    "blank line after a group": ALPHA + b"\r\n",
+    "tabs, spaces, control and high bytes":
+        group(b"\t tab \t", b"\x00\x01\x7f", b"\x80\xc9\xcd\xbb\xe1\xff", b" "),
+    "full table": ALPHA * 512,
+}
+
+
+def needs_dump(runner):
+    return None if runner.dump_program else "no bbslist-dump given"
+
+
+def dump_round_trip(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    for what, listing in ROUND_TRIP_LISTS.items():
+        first = os.path.join(folder, "first")
+        again = os.path.join(folder, "again")
+        for sub in (first, again):
+            os.makedirs(sub, exist_ok=True)
+        write(first, "BBSLIST.DAT", listing)
+        expect(f"{what}: conversion", runner.run(first).status, 0)
+        dumped = runner.dump(first)
+        expect(f"{what}: dump status", dumped.status, 0)
+        expect(f"{what}: dump errors", dumped.stderr, b"")
+        write(again, "BBSLIST.DAT", dumped.stdout)
+        expect(f"{what}: conversion of the dump", runner.run(again).status, 0)
+        expect(f"{what}: records after the round trip",
+               read(again, "BBSLIST.INF"), read(first, "BBSLIST.INF"))
+
+
+def as_text(data):
+    """What the JSON must hold for `data`: code page 437, 0-127 as ASCII."""
+    return data.decode("cp437")
+
+
+def raw_record(texts, value=0, spare=b"", lengths=None):
+    """A record with any bytes at all, as other programs might write it."""
+    out = bytearray()
+    for i, (text, capacity) in enumerate(zip(texts, CAPACITIES)):
+        length = len(text) if lengths is None else lengths[i]
+        out += bytes([length]) + text[:capacity].ljust(capacity, b"\x00")
+    out += struct.pack("<H", value) + spare.ljust(187, b"\x00")
+    assert len(out) == RECORD_SIZE
+    return bytes(out)
+
+
+def dump_json_of_every_byte(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    every = bytes(range(256))
+    texts = [every[240:256], every[0:14], every[14:34], every[34:48],
+             every[48:55], every[55:135], every[135:215], every[215:240]]
+    write(folder, "BBSLIST.INF",
+          raw_record(texts, value=0x1234, spare=b"\xff" * 10) +
+          raw_record([b'"quoted" \\ back'] + [b""] * 7))
+    run = runner.dump(folder, ["--format", "json"])
+    expect("status", run.status, 0)
+    expect("errors", run.stderr, b"")
+    got = json.loads(run.stdout.decode("utf-8"))
+    expect("records", len(got), 2)
+    expect("first record", got[0],
+           dict(zip(LABELS, map(as_text, texts)), value=0x1234))
+    expect("quotes and backslashes", got[1]["name"], '"quoted" \\ back')
+    for char, letter in ((0x81, "ü"), (0xC9, "╔"), (0xE1, "ß")):
+        expect(f"byte {char:#x}", as_text(bytes([char])), letter)
+
+
+def dump_json_of_converted_list(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", ALPHA + group(b"\xc9\xcd\xbb Caf\x82", b"tab\there"))
+    runner.run(folder)
+    for args in (["--format", "json"], ["--format=json", "BBSLIST.INF"]):
+        run = runner.dump(folder, args)
+        expect("status", run.status, 0)
+        got = json.loads(run.stdout)
+        expect("names", [r["name"] for r in got], ["Alpha BBS", "╔═╗ Café"])
+        expect("second line", got[1]["line2"], "tab\there")
+    expect("empty file", json.loads(runner.dump(folder, ["--format", "json", "-"]).stdout), [])
+
+
+def dump_bad_records(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    good = record(b"Good")
+    too_long = raw_record([b"x" * 20] + [b""] * 7, lengths=[25] + [0] * 7)
+    with_cr = record(b"Has", b"", b"a\rb")
+    cases = [
+        ("left over bytes", good * 2 + b"\x05half", 1, group(b"Good", *[b""] * 7) * 2,
+         b"5 bytes left over after record 2"),
+        ("length above capacity", too_long + good, 1,
+         group(b"x" * 20, *[b""] * 7) + group(b"Good", *[b""] * 7),
+         b"record 1: name length 25 is above its capacity 20"),
+        ("CR in a text", with_cr + good, 1,
+         group(b"Has", b"", b"a\rb", *[b""] * 5) + group(b"Good", *[b""] * 7),
+         b"record 1: line3 holds a CR"),
+        ("padding, Value and Spare are not text",
+         raw_record([b"Pad" + b"\xee" * 17] + [b""] * 7, value=7, spare=b"junk",
+                    lengths=[3] + [0] * 7), 0,
+         group(b"Pad", *[b""] * 7), b""),
+    ]
+    for what, contents, status, output, message in cases:
+        write(folder, "BBSLIST.INF", contents)
+        run = runner.dump(folder)
+        expect(f"{what}: status", run.status, status)
+        expect(f"{what}: output", run.stdout, output)
+        if message not in run.stderr or (not message and run.stderr):
+            raise AssertionError(f"{what}: message {run.stderr!r}, wanted {message!r}")
+        if message and b"BBSLIST.INF" not in run.stderr:
+            raise AssertionError(f"{what}: the message does not name the file")
+    write(folder, "BBSLIST.INF", with_cr)
+    expect("CR in JSON", runner.dump(folder, ["--format", "json"]).status, 0)
+
+
+def dump_missing_file(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    run = runner.dump(folder)
+    expect("status", run.status, 1)
+    expect("output", run.stdout, b"")
+    if not run.stderr.startswith(b"bbslist-dump: cannot open BBSLIST.INF: ") or \
+            len(run.stderr) < 45:
+        raise AssertionError(f"message {run.stderr!r} gives no reason")
+
+
+def dump_standard_input_and_letter_case(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    run = runner.dump(folder, ["-"], stdin=record(b"From stdin"))
+    expect("standard input", run.stdout, group(b"From stdin", *[b""] * 7))
+    write(folder, "bbslist.inf", record(b"Lower case"))
+    expect("lower-case name", runner.dump(folder).stdout,
+           group(b"Lower case", *[b""] * 7))
+
+
+def dump_arguments(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    write(folder, "BBSLIST.INF", record(b"A"))
+    for args in (["--bogus"], ["a.inf", "b.inf"], ["--format", "xml"], ["--format"]):
+        run = runner.dump(folder, args)
+        expect(f"{args}: status", run.status, 2)
+        expect(f"{args}: output", run.stdout, b"")
+        if not run.stderr.startswith(b"usage: bbslist-dump"):
+            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
+    run = runner.dump(folder, ["--help"])
+    expect("--help status", run.status, 0)
+    if not run.stdout.startswith(b"usage: bbslist-dump") or run.stderr:
+        raise AssertionError("--help gives no usage on standard output")
+    run = runner.dump(folder, ["--version"])
+    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-dump"))
+
+
+ALL = [
+    dump_round_trip, dump_json_of_every_byte, dump_json_of_converted_list,
+    dump_bad_records, dump_missing_file, dump_standard_input_and_letter_case,
+    dump_arguments,
+]
