@@ -1,7 +1,10 @@
 #include "tests/doubles/in_process_run.h"
 
 #include "app/driver.h"
+#include "common/console.h"
+#include "list/list_reader.h"
 #include "list/list_entry.h"
+#include "tests/doubles/memory_os.h"
 #include "tests/doubles/process_exit.h"
 
 std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
@@ -24,4 +27,21 @@ std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
 
 int RunConversionWith(FaultOs& os) {
   return RunWith(os, [] { RunConversion(); }).value_or(-1);
+}
+
+ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size) {
+  MemoryOs files;
+  files.files[kListFileName] = list;
+  files.read_size = read_size;
+  FaultOs os(files);
+  ReadOutcome outcome;
+  outcome.status = RunWith(os, [&] {
+    CreateEntryTable();
+    ReadList();
+    for (std::size_t i = 0; i < EntryCount; ++i) outcome.entries.push_back(*EntryTable[i]);
+    ReleaseList();
+    ConsoleFlush();
+  });
+  outcome.console = os.console;
+  return outcome;
 }

@@ -4,6 +4,10 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "list/list_entry.h"
 
 #include "tests/doubles/fault_os.h"
 
@@ -14,3 +18,14 @@ std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body);
 
 // Runs the whole conversion against `os`; returns its exit status.
 int RunConversionWith(FaultOs& os);
+
+// What the reading pass made of a list.
+struct ReadOutcome {
+  std::optional<int> status;     // set if the pass ended the run
+  std::string console;           // standard output, written out
+  std::vector<ListEntry> entries;  // copies of the entries it held
+};
+
+// Runs the reading pass on `list` as BBSLIST.DAT, in memory, handed out
+// `read_size` bytes at a time.
+ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size);

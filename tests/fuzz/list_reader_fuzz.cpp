@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "list/list_entry.h"
 #include "list/list_reader.h"
-#include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
-#include "tests/doubles/memory_os.h"
 
 namespace {
 
@@ -55,23 +52,15 @@ struct Outcome {
 };
 
 Outcome Read(const std::string& list, std::size_t read_size) {
-  MemoryOs files;
-  files.files[kListFileName] = list;
-  files.read_size = read_size;
-  FaultOs os(files);
-  Outcome outcome;
-  outcome.status = RunWith(os, [&] {
-    CreateEntryTable();
-    ReadList();
-    Require(EntryCount >= 1 && EntryCount <= kTableSlots, "1 to 512 entries");
-    for (std::size_t i = 0; i < EntryCount; ++i) {
-      CheckEntry(*EntryTable[i]);
-      outcome.records.append(reinterpret_cast<const char*>(EntryTable[i]), kRecordSize);
-    }
-    ReleaseList();
-    ConsoleFlush();
-  });
-  outcome.console = os.console;
+  ReadOutcome read = ReadListFromMemory(list, read_size);
+  Outcome outcome{read.status, read.console, {}};
+  if (!read.status) {
+    Require(!read.entries.empty() && read.entries.size() <= kTableSlots, "1 to 512 entries");
+  }
+  for (const ListEntry& entry : read.entries) {
+    CheckEntry(entry);
+    outcome.records.append(reinterpret_cast<const char*>(&entry), kRecordSize);
+  }
   return outcome;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
@@ -34,21 +33,9 @@ struct ReadResult {
 };
 
 ReadResult ReadBytes(const std::string& list, std::size_t read_size) {
-  MemoryOs files;
-  files.files[kListFileName] = list;
-  files.read_size = read_size;
-  FaultOs os(files);
-  ReadResult result;
-  result.status = RunWith(os, [&] {
-    CreateEntryTable();
-    ReadList();
-    for (std::size_t i = 0; i < EntryCount; ++i) {
-      result.entries.push_back(FieldsOf(*EntryTable[i]));
-    }
-    ReleaseList();
-    ConsoleFlush();
-  });
-  result.console = os.console;
+  ReadOutcome outcome = ReadListFromMemory(list, read_size);
+  ReadResult result{{}, outcome.console, outcome.status};
+  for (const ListEntry& entry : outcome.entries) result.entries.push_back(FieldsOf(entry));
   return result;
 }
 
