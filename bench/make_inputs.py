@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
-entries, a 256 MiB list of 512 groups of 64 KiB lines, and a 1 GiB list of
-one line."""
+entries, a 1 MiB and a 256 MiB list of 512 groups of 256-byte and 64 KiB
+lines, and a 1 GiB list of one line."""
 import os
 import random
 import sys
@@ -35,6 +35,10 @@ def write(name, chunks):
 os.makedirs(os.path.join(folder, "small"), exist_ok=True)
 write("small/BBSLIST.DAT",
       ["".join(line + "\r\n" for line in entry(n)).encode() for n in range(512)])
+
+os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
+short_line = b"w" * 254 + b"\r\n"
+write("mebibyte/BBSLIST.DAT", (short_line for _ in range(512 * 8)))
 
 os.makedirs(os.path.join(folder, "long"), exist_ok=True)
 line = b"x" * (64 * 1024 - 2) + b"\r\n"

@@ -29,7 +29,7 @@ program=$PWD/build/bench/bbslist
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 bench/make_inputs.py "$work"
-for d in small long huge; do (cd "$work/$d" && "$program" >/dev/null); done
+for d in small mebibyte long huge; do (cd "$work/$d" && "$program" >/dev/null); done
 
 median() {  # hyperfine JSON export -> "median_a median_b"
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(" ".join("%.6f" % x["median"] for x in r))' "$1"
@@ -57,21 +57,23 @@ compare "256 MiB of 64 KiB lines vs cat" "$work/long" 1 \
 compare "1 GiB single line vs cat" "$work/huge" 1 \
   "sh -c '$program >/dev/null'" "sh -c 'cat BBSLIST.DAT >/dev/null'"
 
-peak() {  # folder, command...
+peak() {  # folder, command...: the maximum resident set size in KiB
   local folder=$1
   shift
-  (cd "$folder" && /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+  (cd "$folder" && /usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk -F': ' '/Maximum resident set size/ {print $2}')
 }
 
-echo "== peak memory (maximum resident set, KiB)"
-for d in small long huge; do
+echo "== peak memory (maximum resident set size from /usr/bin/time -v)"
+for d in small mebibyte long huge; do
   ours=$(peak "$work/$d" "$program")
   theirs=$(peak "$work/$d" cat BBSLIST.DAT)
-  python3 -c 'import sys; d,a,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]); print(f"{d:<6} {a:>6} KiB bbslist, {b:>6} KiB cat, ratio {a/b:.2f}x")' \
+  python3 -c 'import sys; d,a,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]); print(f"{d:<16} {a:>6} KiB bbslist, {b:>6} KiB cat, ratio {a/b:.2f}x")' \
     "$d ($(du -h --apparent-size "$work/$d/BBSLIST.DAT" | cut -f1))" "$ours" "$theirs"
 done
 
 echo "== system calls of a 512-entry run (strace -f -c)"
 (cd "$work/small" && strace -f -c -o "$work/strace.txt" "$program" >/dev/null)
-awk '/total/ {print "total:", $(NF-1), "calls"}' "$work/strace.txt"
-sed -n '3,$p' "$work/strace.txt" | awk '$NF != "total" && NF >= 5 && $1 ~ /^[0-9.]+$/ {printf "  %s %s", $NF, $(NF-1 - ($(NF-1) ~ /^[0-9]+$/ && NF == 6))}' | tr -s ' ' ; echo
+# Columns: % time, seconds, usecs/call, calls, [errors,] syscall.
+awk '$1 ~ /^[0-9.]+$/ && $NF != "total" {printf " %s %s", $NF, $4}
+     $NF == "total" {total = $4} END {print "\ntotal:", total, "calls"}' "$work/strace.txt"
