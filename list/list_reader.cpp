@@ -9,8 +9,9 @@
 
 namespace {
 
-// One buffer for the one list a run reads. Reads this large, rather than the
-// scan, set the pace through a long file.
+// One buffer for the one list a run reads. Reads of 128 KiB, as cat makes
+// them: larger ones were measured no faster through a long file, and smaller
+// ones spend the time in system calls.
 constexpr std::size_t kReadSize = 128 * 1024;
 std::uint8_t read_buffer[kReadSize];
 
@@ -79,6 +80,7 @@ void ReadList() {
       EndRun(1);
     }
     ListEntry& entry = NewEntry(slot);
+    // Counted at once, so that the count always covers every entry made.
     EntryCount = static_cast<std::uint16_t>(slot);
     reader.ReadLine(entry.Name);
     ConsoleWrite("Found: ");
