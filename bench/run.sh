@@ -37,9 +37,9 @@ median() {  # hyperfine JSON export -> "median_a median_b"
 
 compare() {  # title, folder, per-run divisor, our command, their command
   local title=$1 folder=$2 divisor=$3 ours=$4 theirs=$5
-  (cd "$folder" && hyperfine -N --warmup 3 --runs 15 --export-json "$work/h.json" \
+  (cd "$folder" && hyperfine -N --warmup 3 --runs 25 --export-json "$work/h.json" \
       "$ours" "$theirs" >/dev/null 2>&1) || (cd "$folder" &&
-    hyperfine --warmup 3 --runs 15 --export-json "$work/h.json" "$ours" "$theirs" >/dev/null)
+    hyperfine --warmup 3 --runs 25 --export-json "$work/h.json" "$ours" "$theirs" >/dev/null)
   read -r a b < <(median "$work/h.json")
   python3 - "$title" "$a" "$b" "$divisor" <<'PY'
 import sys
@@ -48,7 +48,7 @@ print(f"{title:<34} bbslist {a / n * 1e3:9.3f} ms   other {b / n * 1e3:9.3f} ms 
 PY
 }
 
-echo "== time (medians of 15 timings; the 512-entry figures are per run of a loop of $loop)"
+echo "== time (medians of 25 timings; the 512-entry figures are per run of a loop of $loop)"
 compare "512 entries vs cp" "$work/small" "$loop" \
   "sh -c 'for i in \$(seq $loop); do $program >/dev/null; done'" \
   "sh -c 'for i in \$(seq $loop); do cp BBSLIST.DAT copy.dat; done'"
