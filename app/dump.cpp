@@ -109,7 +109,7 @@ class Dump {
       ListEntry entry;
       platform::IoResult got = ReadFull(file, &entry, sizeof entry);
       if (!got.error.ok()) {
-        Fault("cannot read after record " + std::to_string(records_) + ": " +
+        Fault("cannot read record " + std::to_string(records_ + 1) + ": " +
               platform::ErrorText(got.error));
         break;
       }

@@ -2,6 +2,7 @@
 import json
 import os
 import struct
+import subprocess
 
 from harness import (CAPACITIES, RECORD_SIZE, expect, group, read, record,
                      write)
@@ -172,8 +173,28 @@ def dump_arguments(runner, folder):
     expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-dump"))
 
 
+def dump_real_failures(runner, folder):
+    """A read that fails (the kernel refuses to read address 0 of
+    /proc/self/mem) and standard output on a full disk."""
+    if reason := needs_dump(runner):
+        return reason
+    write(folder, "BBSLIST.INF", record(b"A") * 3)
+    with open("/dev/full", "wb") as full:
+        status = subprocess.run(runner.emulator + [runner.dump_program], cwd=folder,
+                                stdout=full, stderr=subprocess.PIPE, timeout=60)
+    expect("full disk: status", status.returncode, 1)
+    if b"cannot write standard output" not in status.stderr:
+        raise AssertionError(f"full disk: message {status.stderr!r}")
+    if runner.on_windows:
+        return "/proc/self/mem is Linux's"
+    run = runner.dump(folder, ["/proc/self/mem"])
+    expect("failed read: status", run.status, 1)
+    if b"/proc/self/mem: cannot read record 1: " not in run.stderr:
+        raise AssertionError(f"failed read: message {run.stderr!r}")
+
+
 ALL = [
     dump_round_trip, dump_json_of_every_byte, dump_json_of_converted_list,
     dump_bad_records, dump_missing_file, dump_standard_input_and_letter_case,
-    dump_arguments,
+    dump_arguments, dump_real_failures,
 ]
