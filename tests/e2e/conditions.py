@@ -86,6 +86,17 @@ def closed_standard_output(runner, folder):
     expect("records", read(folder, "BBSLIST.INF"), LIST_RECORDS)
 
 
+def list_that_fails_to_read(runner, folder):
+    """/proc/self/mem opens, but reading its address 0 fails with EIO."""
+    if reason := posix_only(runner, "/proc/self/mem"):
+        return reason
+    os.symlink("/proc/self/mem", os.path.join(folder, "BBSLIST.DAT"))
+    write(folder, "BBSLIST.INF", OLD)
+    run = runner.run(folder)
+    expect_run(run, 30, runtime_error(30, "0003:0010"))
+    expect("record file", read(folder, "BBSLIST.INF"), OLD)
+
+
 def unreadable_list(runner, folder):
     write(folder, "BBSLIST.DAT", LIST)
     write(folder, "BBSLIST.INF", OLD)
@@ -195,7 +206,7 @@ def one_gigabyte_line(runner, folder):
 ALL = [
     read_only_record_file, folder_not_writable, folder_as_record_file,
     record_file_on_full_disk, standard_output_on_full_disk,
-    closed_standard_output, unreadable_list, no_free_file_handle,
+    closed_standard_output, list_that_fails_to_read, unreadable_list, no_free_file_handle,
     break_while_waiting_for_the_list, break_while_output_waits,
     one_gigabyte_line,
 ]
