@@ -15,7 +15,6 @@
 // characters. Bytes behind the text stay zero in every record we make.
 template <std::size_t N>
 struct ShortText {
-  static constexpr std::size_t kCapacity = N;
   std::uint8_t length;
   std::uint8_t chars[N];
 };

@@ -99,13 +99,18 @@ class PosixOs final : public Os {
   OpenResult OpenForReading(const char* name) override {
     int fd = OpenAnyCase(name, O_RDONLY);
     if (fd < 0) return {kNoFile, LastError()};
+    // A folder opens for reading on Linux, but it is no list.
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      OsError error{S_ISDIR(info.st_mode) ? EISDIR : errno};
-      close(fd);
-      return {kNoFile, error};
+    OsError error;
+    if (fstat(fd, &info) != 0) {
+      error = LastError();
+    } else if (S_ISDIR(info.st_mode)) {
+      error = OsError{EISDIR};
+    } else {
+      return {fd, {}};
     }
-    return {fd, {}};
+    close(fd);
+    return {kNoFile, error};
   }
 
   OpenResult CreateForWriting(const char* name) override {
