@@ -25,22 +25,21 @@ const FaultPlan* FaultOs::Strikes(Op op) {
   return nullptr;
 }
 
-OpenResult FaultOs::OpenForReading(const char* name) {
-  if (const FaultPlan* fault = Strikes(Op::kOpen)) {
-    return {platform::kNoFile, NativeError(fault->error)};
-  }
-  OpenResult opened = files_.OpenForReading(name);
+OpenResult FaultOs::Track(OpenResult opened) {
   if (opened.error.ok()) open_.insert(opened.file);
   return opened;
 }
 
+OpenResult FaultOs::OpenForReading(const char* name) {
+  const FaultPlan* fault = Strikes(Op::kOpen);
+  if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
+  return Track(files_.OpenForReading(name));
+}
+
 OpenResult FaultOs::CreateForWriting(const char* name) {
-  if (const FaultPlan* fault = Strikes(Op::kCreate)) {
-    return {platform::kNoFile, NativeError(fault->error)};
-  }
-  OpenResult opened = files_.CreateForWriting(name);
-  if (opened.error.ok()) open_.insert(opened.file);
-  return opened;
+  const FaultPlan* fault = Strikes(Op::kCreate);
+  if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
+  return Track(files_.CreateForWriting(name));
 }
 
 IoResult FaultOs::Read(FileHandle file, void* buffer, std::size_t size) {

@@ -61,6 +61,8 @@ class FaultOs : public platform::Os {
   // Counts a call of `op`; returns the plan that makes this one fail, or
   // nullptr.
   const FaultPlan* Strikes(Op op);
+  // Remembers a file that `opened` opened, so that CleanUp can close it.
+  platform::OpenResult Track(platform::OpenResult opened);
 
   platform::Os& files_;
   std::vector<FaultPlan> plans_;

@@ -1,11 +1,11 @@
 #include "tests/doubles/memory_os.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tests/doubles/test_errors.h"
-#include "tests/doubles/process_exit.h"
 
 using platform::FileHandle;
 using platform::IoResult;
@@ -55,16 +55,17 @@ FileHandle MemoryOs::StandardInput() {
   return 0;
 }
 
-IoResult MemoryOs::WriteStderr(const void* data, std::size_t size) {
-  errors.append(static_cast<const char*>(data), size);
-  return {size, {}};
+namespace {
+
+[[noreturn]] void NotServed() {
+  std::fprintf(stderr, "MemoryOs serves files only; put a FaultOs in front of it\n");
+  std::abort();
 }
 
-IoResult MemoryOs::WriteStdout(const void* data, std::size_t size) {
-  console.append(static_cast<const char*>(data), size);
-  return {size, {}};
-}
+}  // namespace
 
-void* MemoryOs::Allocate(std::size_t size) { return std::malloc(size); }
-void MemoryOs::Release(void* block) { std::free(block); }
-void MemoryOs::Exit(int status) { throw ProcessExit{status}; }
+IoResult MemoryOs::WriteStderr(const void*, std::size_t) { NotServed(); }
+IoResult MemoryOs::WriteStdout(const void*, std::size_t) { NotServed(); }
+void* MemoryOs::Allocate(std::size_t) { NotServed(); }
+void MemoryOs::Release(void*) { NotServed(); }
+void MemoryOs::Exit(int) { NotServed(); }

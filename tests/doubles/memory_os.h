@@ -1,6 +1,8 @@
-// An operating system whose files live in memory, for tests of the reading
-// and writing passes that need no disk. Reads hand out at most `read_size`
-// bytes at a time, so that tests can put a line end across two reads.
+// Files that live in memory, for tests of the reading and writing passes
+// that need no disk. Reads hand out at most `read_size` bytes at a time, so
+// that tests can put a line end across two reads. Only the file operations
+// are served: it is meant to sit behind a FaultOs, which supplies standard
+// output, memory and the exit, and the others abort.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +32,6 @@ class MemoryOs : public platform::Os {
   void CatchBreak() override {}
   [[noreturn]] void Exit(int status) override;
 
-  std::string console;
-  std::string errors;
   std::string input;  // what standard input holds
 
  private:
