@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "list/record_writer.h"
+#include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
 
 namespace {
 
-std::string Record(const std::string& name) {
-  std::string record = static_cast<char>(name.size()) + name;
-  record.resize(512, '\0');
-  return record;
-}
+std::string Record(const std::string& name) { return ExpectedRecord({name}); }
 
 struct DumpRun {
   int status;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/scratch_dir.h"
@@ -16,18 +17,9 @@ std::string Group(const std::string& name) {
   return name + "\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n";
 }
 
+// Name, then Line2 to Line8 each holding its one digit, as Group lists it.
 std::string Record(const std::string& name) {
-  // Name, then Line2 to Line8 each holding its one digit.
-  const int capacities[] = {20, 14, 20, 14, 7, 80, 80, 80};
-  std::string record;
-  for (int field = 0; field < 8; ++field) {
-    std::string text = field == 0 ? name : std::to_string(field + 1);
-    record += static_cast<char>(text.size());
-    record += text;
-    record.append(capacities[field] - text.size(), '\0');
-  }
-  record.resize(512, '\0');
-  return record;
+  return ExpectedRecord({name, "2", "3", "4", "5", "6", "7", "8"});
 }
 
 const std::string kList = Group("E1") + Group("E2") + Group("E3");

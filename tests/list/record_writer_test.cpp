@@ -8,6 +8,7 @@
 
 #include "list/list_entry.h"
 #include "list/list_reader.h"
+#include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
@@ -31,11 +32,7 @@ std::optional<int> WriteEntries(FaultOs& os, int count) {
   });
 }
 
-std::string Record(const std::string& name) {
-  std::string record = static_cast<char>(name.size()) + name;
-  record.resize(kRecordSize, '\0');
-  return record;
-}
+std::string Record(const std::string& name) { return ExpectedRecord({name}); }
 
 TEST(RecordWriter, WritesOneRecordPerEntryInSlotOrder) {
   MemoryOs files;
