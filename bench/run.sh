@@ -38,8 +38,7 @@ median() {  # hyperfine JSON export -> "median_a median_b"
 compare() {  # title, folder, per-run divisor, our command, their command
   local title=$1 folder=$2 divisor=$3 ours=$4 theirs=$5
   (cd "$folder" && hyperfine -N --warmup 3 --runs 25 --export-json "$work/h.json" \
-      "$ours" "$theirs" >/dev/null 2>&1) || (cd "$folder" &&
-    hyperfine --warmup 3 --runs 25 --export-json "$work/h.json" "$ours" "$theirs" >/dev/null)
+      "$ours" "$theirs" >/dev/null)
   read -r a b < <(median "$work/h.json")
   python3 - "$title" "$a" "$b" "$divisor" <<'PY'
 import sys
