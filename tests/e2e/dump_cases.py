@@ -83,8 +83,10 @@ def dump_json_of_every_byte(runner, folder):
     expect("first record", got[0],
            dict(zip(LABELS, map(as_text, texts)), value=0x1234))
     expect("quotes and backslashes", got[1]["name"], '"quoted" \\ back')
-    for char, letter in ((0x81, "ü"), (0xC9, "╔"), (0xE1, "ß")):
-        expect(f"byte {char:#x}", as_text(bytes([char])), letter)
+    # Bytes 0x81, 0xC9 and 0xE1 stand in line6, line7 and line8.
+    for label, letter in (("line6", "ü"), ("line7", "╔"), ("line8", "ß")):
+        if letter not in got[0][label]:
+            raise AssertionError(f"{label}: no {letter} in {got[0][label]!r}")
 
 
 def dump_json_of_converted_list(runner, folder):
@@ -126,10 +128,11 @@ def dump_bad_records(runner, folder):
         run = runner.dump(folder)
         expect(f"{what}: status", run.status, status)
         expect(f"{what}: output", run.stdout, output)
-        if message not in run.stderr or (not message and run.stderr):
-            raise AssertionError(f"{what}: message {run.stderr!r}, wanted {message!r}")
-        if message and b"BBSLIST.INF" not in run.stderr:
-            raise AssertionError(f"{what}: the message does not name the file")
+        if not message:
+            expect(f"{what}: messages", run.stderr, b"")
+        elif message not in run.stderr or b"BBSLIST.INF" not in run.stderr:
+            raise AssertionError(f"{what}: message {run.stderr!r}, wanted {message!r}"
+                                 " naming the file")
     write(folder, "BBSLIST.INF", with_cr)
     expect("CR in JSON", runner.dump(folder, ["--format", "json"]).status, 0)
 
