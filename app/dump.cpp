@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tool.h"
 #include "common/console.h"
 #include "list/list_entry.h"
 #include "list/record_text.h"
@@ -30,65 +31,7 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 
 enum class Format { kDat, kJson };
 
-struct Options {
-  Format format = Format::kDat;
-  std::optional<std::string_view> file;
-  bool help = false;
-  bool version = false;
-};
-
-void Say(std::string_view message) {
-  std::string line = "bbslist-dump: ";
-  line += message;
-  line += '\n';
-  platform::CurrentOs().WriteStderr(line.data(), line.size());
-}
-
-// Returns the options, or nothing when the arguments are wrong.
-std::optional<Options> ParseArguments(std::span<const std::string_view> args) {
-  Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string_view> format;
-    if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--format") {
-      if (++i == args.size()) return std::nullopt;
-      format = args[i];
-    } else if (arg.starts_with("--format=")) {
-      format = arg.substr(9);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return std::nullopt;
-    } else if (options.file) {
-      return std::nullopt;
-    } else {
-      options.file = arg;
-    }
-    if (format == "dat") {
-      options.format = Format::kDat;
-    } else if (format == "json") {
-      options.format = Format::kJson;
-    } else if (format) {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
-
-// Reads until `size` bytes are in or the input ends; returns how many came.
-platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    platform::IoResult part =
-        platform::CurrentOs().Read(file, static_cast<char*>(buffer) + got, size - got);
-    if (!part.error.ok()) return {got, part.error};
-    if (part.bytes == 0) break;
-    got += part.bytes;
-  }
-  return {got, {}};
-}
+void Say(std::string_view message) { SayTo("bbslist-dump", message); }
 
 const char* Describe(FieldFault fault) {
   switch (fault) {
@@ -163,9 +106,7 @@ class Dump {
     ConsoleFault fault = ConsoleWriteNow(out_);
     out_.clear();
     if (fault.ok()) return true;
-    Say("cannot write standard output: " +
-        (fault.stored_nothing ? std::string("nothing was stored")
-                              : platform::ErrorText(fault.error)));
+    Say("cannot write standard output: " + WhyNotWritten(fault));
     return false;
   }
 
@@ -179,32 +120,29 @@ class Dump {
 }  // namespace
 
 int RunDump(std::span<const std::string_view> args) {
-  std::optional<Options> options = ParseArguments(args);
-  platform::Os& os = platform::CurrentOs();
-  if (!options) {
-    os.WriteStderr(kUsage, sizeof kUsage - 1);
-    return 2;
+  std::optional<ToolArgs> options = ParseToolArgs(args, {"--format"});
+  std::optional<Format> format = Format::kDat;
+  if (options && options->values.contains("--format")) {
+    std::string_view wanted = options->values["--format"];
+    format = wanted == "dat"    ? std::optional(Format::kDat)
+             : wanted == "json" ? std::optional(Format::kJson)
+                                : std::nullopt;
+    if (!format) options.reset();
   }
-  if (options->help) {
-    ConsoleWriteNow(std::string(kUsage) + "\n" + kHelp);
-    return 0;
-  }
-  if (options->version) {
-    ConsoleWriteNow("bbslist-dump " BBSLIST_VERSION "\n");
-    return 0;
+  if (auto answered = AnswerToolArgs(options, "bbslist-dump", kUsage, kHelp)) {
+    return *answered;
   }
 
-  std::string_view name = options->file.value_or(kRecordFileName);
-  if (name == "-") {
-    return Dump("standard input", options->format).Run(os.StandardInput());
-  }
+  platform::Os& os = platform::CurrentOs();
+  std::string_view name = options->operand.value_or(kRecordFileName);
+  if (name == "-") return Dump("standard input", *format).Run(os.StandardInput());
   std::string path(name);
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {
     Say("cannot open " + path + ": " + platform::ErrorText(file.error));
     return 1;
   }
-  int status = Dump(name, options->format).Run(file.file);
+  int status = Dump(name, *format).Run(file.file);
   os.Close(file.file);
   return status;
 }

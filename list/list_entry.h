@@ -41,6 +41,24 @@ static_assert(offsetof(ListEntry, Line6) == 80);
 static_assert(offsetof(ListEntry, Value) == 323);
 static_assert(offsetof(ListEntry, Spare) == 325);
 
+// Calls `visit(label, field)` for each of the eight text fields of `entry`
+// in record order, with the field's own ShortText type, so that code
+// reading or writing fields keeps each field's capacity. The labels, "name"
+// and "line2" to "line8", are what the tools call the fields.
+template <class Entry, class Visit>
+void ForEachTextField(Entry& entry, Visit&& visit) {
+  visit("name", entry.Name);
+  visit("line2", entry.Line2);
+  visit("line3", entry.Line3);
+  visit("line4", entry.Line4);
+  visit("line5", entry.Line5);
+  visit("line6", entry.Line6);
+  visit("line7", entry.Line7);
+  visit("line8", entry.Line8);
+}
+
+inline constexpr std::size_t kTextFields = 8;
+
 // One text field of an entry seen without its type: what tools that read
 // records back need to go over the eight fields in order.
 struct TextField {
@@ -50,17 +68,14 @@ struct TextField {
   std::size_t capacity;
 };
 
-template <std::size_t N>
-TextField ViewOf(const char* label, const ShortText<N>& text) {
-  return {label, text.length, text.chars, N};
-}
-
 // The eight text fields of `entry`, in record order.
-inline std::array<TextField, 8> TextFieldsOf(const ListEntry& entry) {
-  return {ViewOf("name", entry.Name),   ViewOf("line2", entry.Line2),
-          ViewOf("line3", entry.Line3), ViewOf("line4", entry.Line4),
-          ViewOf("line5", entry.Line5), ViewOf("line6", entry.Line6),
-          ViewOf("line7", entry.Line7), ViewOf("line8", entry.Line8)};
+inline std::array<TextField, kTextFields> TextFieldsOf(const ListEntry& entry) {
+  std::array<TextField, kTextFields> fields{};
+  std::size_t i = 0;
+  ForEachTextField(entry, [&](const char* label, const auto& text) {
+    fields[i++] = {label, text.length, text.chars, sizeof text.chars};
+  });
+  return fields;
 }
 
 // Reads the 16-bit little-endian Value.

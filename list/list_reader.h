@@ -4,52 +4,108 @@
 // behind that CR belongs to the line end; an LF anywhere else is text. The
 // first Ctrl-Z, or the end of the file, ends the list. Every other byte is
 // text, kept unchanged. Eight lines make one entry.
+//
+// The converter and the check both read lines with ListReader, so the two
+// always agree on where a line ends and what a field keeps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "list/list_entry.h"
 #include "platform/os.h"
 
 inline constexpr char kListFileName[] = "BBSLIST.DAT";
 
-// Reads a list file through a large buffer, keeping the current position.
-// Memory stays the same however long a line is: the characters of a line
-// beyond its field are skipped, never stored.
+// Reads of 128 KiB, as cat makes them: larger ones were measured no faster
+// through a long file, and smaller ones spend the time in system calls.
+inline constexpr std::size_t kListReadSize = 128 * 1024;
+
+// Where the text of a line stopped.
+enum class LineEnd : std::uint8_t { kCr, kEndMark, kEndOfFile };
+
+// What one ReadLine found, for tools that report on a list.
+struct LineInfo {
+  std::uint64_t line;    // the line's number, from 1: CRs before it, plus 1
+  std::uint64_t length;  // bytes of text, kept and dropped alike
+  std::size_t kept;      // bytes stored into the field
+  LineEnd end;
+};
+
+// Sees every byte of a line's text, kept or dropped, in order and in pieces
+// of any size. The line end itself is not text and is not shown.
+class LineWatcher {
+ public:
+  virtual void Text(const std::uint8_t* from, std::size_t size) = 0;
+
+ protected:
+  ~LineWatcher() = default;
+};
+
+// Reads a list file through a buffer of the caller's, keeping the current
+// position. Memory stays the same however long a line is: the characters of
+// a line beyond its field are skipped, never stored. A failed read ends the
+// list where it happened; error() tells.
 class ListReader {
  public:
-  explicit ListReader(platform::FileHandle file) : file_(file) {}
+  ListReader(platform::FileHandle file, std::span<std::uint8_t> buffer)
+      : file_(file), buffer_(buffer.data()), buffer_size_(buffer.size()) {}
 
   // Reads the rest of the current line into `field`, cut to its capacity,
-  // and moves to the start of the next line.
+  // and moves to the start of the next line. `watcher`, if given, sees the
+  // whole text of the line.
   template <std::size_t N>
-  void ReadLine(ShortText<N>& field) {
-    field.length = static_cast<std::uint8_t>(TakeText(field.chars, N));
-    SkipLine();
+  LineInfo ReadLine(ShortText<N>& field, LineWatcher* watcher = nullptr) {
+    LineInfo info = ReadLineInto(field.chars, N, watcher);
+    field.length = static_cast<std::uint8_t>(info.kept);
+    return info;
   }
 
   // Tells whether the list is at its end; moves nothing.
   bool AtEnd();
 
+  // The error of the read that failed, or success.
+  platform::OsError error() const { return error_; }
+
+  // Where the reader stands: the line number and the 1-based byte column.
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column() const { return offset() - line_start_ + 1; }
+
+  // At the end of the list, tells whether it ended at a Ctrl-Z and counts
+  // the bytes behind that Ctrl-Z, which no list line holds, reading the file
+  // to its end.
+  bool AtEndMark();
+  std::uint64_t CountBytesAfterEndMark();
+
  private:
+  LineInfo ReadLineInto(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   // Copies characters up to a CR, a Ctrl-Z, the end of the file or
   // `capacity` characters into `out`; returns how many.
-  std::size_t TakeText(std::uint8_t* out, std::size_t capacity);
+  std::size_t TakeText(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   // Moves past the next CR and an LF right behind it, or to a Ctrl-Z or the
-  // end of the file, whichever comes first.
-  void SkipLine();
+  // end of the file, whichever comes first; returns the bytes of text passed
+  // and where they stopped.
+  std::uint64_t SkipLine(LineWatcher* watcher, LineEnd& end);
   // Makes sure unread bytes are in the buffer unless the file has ended.
-  // Returns false at the end of the file. A failed read is a fatal stop.
+  // Returns false at the end of the file or after a failed read.
   bool Fill();
+  std::uint64_t offset() const { return consumed_ + position_; }
 
   platform::FileHandle file_;
+  std::uint8_t* buffer_;
+  std::size_t buffer_size_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool file_ended_ = false;
+  platform::OsError error_;
+  std::uint64_t consumed_ = 0;  // file offset of the buffer's first byte
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;  // file offset where the current line began
 };
 
 // Reads BBSLIST.DAT into slots 1, 2, 3 ... of the entry table and writes a
 // "Found: " line for each entry. If the list cannot be opened the table stays
-// empty. More entries than the table holds end the run with status 1.
+// empty. More entries than the table holds end the run with status 1, and a
+// failed read is a fatal stop.
 void ReadList();

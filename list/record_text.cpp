@@ -45,7 +45,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
           out += kHex[byte >> 4];
           out += kHex[byte & 0xF];
         } else if (byte >= 0x80) {
-          out += Cp437UpperToUtf8(byte);
+          AppendCp437AsUtf8(byte, out);
         } else {
           out += c;
         }

@@ -26,6 +26,9 @@ enum class Transfer { kRead, kWrite };
 // and uses the MS-DOS numbers wherever an equivalent exists.
 int ExitCodeFor(OsError error, Transfer transfer);
 
+// Whether `error` says that a file of the name exists already.
+bool IsAlreadyExists(OsError error);
+
 // The operating system's own words for `error`, such as "No such file or
 // directory", for messages to a person.
 std::string ErrorText(OsError error);
@@ -57,6 +60,12 @@ class Os {
   virtual OpenResult OpenForReading(const char* name) = 0;
   // Opens a file for writing, cut to zero length, creating it if missing.
   virtual OpenResult CreateForWriting(const char* name) = 0;
+  // Creates a new file for writing; fails if the name exists already.
+  virtual OpenResult CreateNew(const char* name) = 0;
+  // Gives file `from` the name `to` in one step, replacing a file of that
+  // name: a reader sees the old file or the new one, never a mix.
+  virtual OsError Rename(const char* from, const char* to) = 0;
+  virtual OsError Remove(const char* name) = 0;
   // Reads up to `size` bytes; 0 bytes and no error means the end of the file.
   virtual IoResult Read(FileHandle file, void* buffer, std::size_t size) = 0;
   // Writes the blocks in order in as few calls as the system allows. May

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,22 @@ class PosixOs final : public Os {
     return {fd, {}};
   }
 
+  OpenResult CreateNew(const char* name) override {
+    int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return {kNoFile, LastError()};
+    return {fd, {}};
+  }
+
+  OsError Rename(const char* from, const char* to) override {
+    if (rename(from, to) != 0) return LastError();
+    return {};
+  }
+
+  OsError Remove(const char* name) override {
+    if (unlink(name) != 0) return LastError();
+    return {};
+  }
+
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
     ssize_t got;
     do {
@@ -211,6 +228,8 @@ int ExitCodeFor(OsError error, Transfer transfer) {
       return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
   }
 }
+
+bool IsAlreadyExists(OsError error) { return error.code == EEXIST; }
 
 std::string ErrorText(OsError error) { return std::strerror(error.code); }
 

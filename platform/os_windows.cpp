@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/os.h"
 
@@ -26,6 +27,14 @@ IoResult WriteAll(HANDLE handle, const void* data, std::size_t size) {
   return {put, {}};
 }
 
+std::wstring Wide(const char* name) {
+  int size = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  std::wstring wide(size > 0 ? size : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), size);
+  wide.resize(wide.size() - 1);  // the terminating zero
+  return wide;
+}
+
 BOOL WINAPI OnBreak(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     TerminateProcess(GetCurrentProcess(), 255);
@@ -45,6 +54,25 @@ class WindowsOs final : public Os {
   OpenResult CreateForWriting(const char* name) override {
     return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  OpenResult CreateNew(const char* name) override {
+    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  OsError Rename(const char* from, const char* to) override {
+    // The names arrive in the ANSI code page, as CreateFileA takes them.
+    std::wstring wide_from = Wide(from), wide_to = Wide(to);
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return LastError();
+    }
+    return {};
+  }
+
+  OsError Remove(const char* name) override {
+    if (!DeleteFileA(name)) return LastError();
+    return {};
   }
 
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
@@ -114,6 +142,10 @@ int ExitCodeFor(OsError error, Transfer transfer) {
     default:
       return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
   }
+}
+
+bool IsAlreadyExists(OsError error) {
+  return error.code == ERROR_FILE_EXISTS || error.code == ERROR_ALREADY_EXISTS;
 }
 
 std::string ErrorText(OsError error) {

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix and checks that both programs and
-# both manual pages land where they belong, and that the programs run.
+# Installs a build into a scratch prefix and checks that every program and
+# its manual page land where they belong, and that the programs run.
 set -eu
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/bbslist bin/bbslist-dump share/man/man1/bbslist.1 \
-            share/man/man1/bbslist-dump.1; do
-  [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed"; exit 1; }
-  echo "ok   $file"
+for program in bbslist bbslist-dump bbslist-check bbslist-import; do
+  for file in "bin/$program" "share/man/man1/$program.1"; do
+    [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed"; exit 1; }
+    echo "ok   $file"
+  done
 done
-"$prefix/bin/bbslist-dump" --version
+for companion in bbslist-dump bbslist-check bbslist-import; do
+  "$prefix/bin/$companion" --version
+done
 cd "$prefix" && "$prefix/bin/bbslist" >/dev/null || [ $? -eq 1 ]

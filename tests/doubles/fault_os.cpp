@@ -42,6 +42,22 @@ OpenResult FaultOs::CreateForWriting(const char* name) {
   return Track(files_.CreateForWriting(name));
 }
 
+OpenResult FaultOs::CreateNew(const char* name) {
+  const FaultPlan* fault = Strikes(Op::kCreateNew);
+  if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
+  return Track(files_.CreateNew(name));
+}
+
+platform::OsError FaultOs::Rename(const char* from, const char* to) {
+  if (const FaultPlan* fault = Strikes(Op::kRename)) return NativeError(fault->error);
+  return files_.Rename(from, to);
+}
+
+platform::OsError FaultOs::Remove(const char* name) {
+  if (const FaultPlan* fault = Strikes(Op::kRemove)) return NativeError(fault->error);
+  return files_.Remove(name);
+}
+
 IoResult FaultOs::Read(FileHandle file, void* buffer, std::size_t size) {
   if (const FaultPlan* fault = Strikes(Op::kRead)) {
     return {0, NativeError(fault->error)};

@@ -13,7 +13,11 @@
 #include "platform/os.h"
 #include "tests/doubles/test_errors.h"
 
-enum class Op { kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate };
+enum class Op {
+  kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate,
+  kCreateNew, kRename, kRemove,
+  kCount
+};
 
 // Makes call number `nth` (from 1) of `op` fail. With `short_bytes` set, a
 // write stores that many bytes instead and reports success.
@@ -43,6 +47,9 @@ class FaultOs : public platform::Os {
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
+  platform::OpenResult CreateNew(const char* name) override;
+  platform::OsError Rename(const char* from, const char* to) override;
+  platform::OsError Remove(const char* name) override;
   platform::IoResult Read(platform::FileHandle file, void* buffer,
                           std::size_t size) override;
   platform::IoResult WriteBlocks(platform::FileHandle file,
@@ -66,7 +73,7 @@ class FaultOs : public platform::Os {
 
   platform::Os& files_;
   std::vector<FaultPlan> plans_;
-  int calls_[7] = {};
+  int calls_[static_cast<int>(Op::kCount)] = {};
   std::set<platform::FileHandle> open_;
   std::set<void*> allocated_;
 };

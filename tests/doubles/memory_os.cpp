@@ -25,6 +25,25 @@ OpenResult MemoryOs::CreateForWriting(const char* name) {
   return {next_handle_++, {}};
 }
 
+OpenResult MemoryOs::CreateNew(const char* name) {
+  if (files.contains(name)) return {platform::kNoFile, NativeError(Fault::kExists)};
+  return CreateForWriting(name);
+}
+
+platform::OsError MemoryOs::Rename(const char* from, const char* to) {
+  auto found = files.find(from);
+  if (found == files.end()) return NativeError(Fault::kNotFound);
+  std::string data = std::move(found->second);
+  files.erase(found);
+  files[to] = std::move(data);
+  return {};
+}
+
+platform::OsError MemoryOs::Remove(const char* name) {
+  if (files.erase(name) == 0) return NativeError(Fault::kNotFound);
+  return {};
+}
+
 IoResult MemoryOs::Read(FileHandle file, void* buffer, std::size_t size) {
   OpenFile& open = open_.at(file);
   std::size_t left = open.data->size() - open.position;

@@ -18,6 +18,9 @@ class MemoryOs : public platform::Os {
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
+  platform::OpenResult CreateNew(const char* name) override;
+  platform::OsError Rename(const char* from, const char* to) override;
+  platform::OsError Remove(const char* name) override;
   platform::IoResult Read(platform::FileHandle file, void* buffer,
                           std::size_t size) override;
   platform::IoResult WriteBlocks(platform::FileHandle file,

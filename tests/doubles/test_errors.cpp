@@ -14,6 +14,7 @@ platform::OsError NativeError(Fault fault) {
     case Fault::kTooManyFiles: return {ERROR_TOO_MANY_OPEN_FILES};
     case Fault::kDiskFull: return {ERROR_DISK_FULL};
     case Fault::kIoFault: return {ERROR_CRC};
+    case Fault::kExists: return {ERROR_FILE_EXISTS};
   }
 #else
   switch (fault) {
@@ -22,6 +23,7 @@ platform::OsError NativeError(Fault fault) {
     case Fault::kTooManyFiles: return {EMFILE};
     case Fault::kDiskFull: return {ENOSPC};
     case Fault::kIoFault: return {EIO};
+    case Fault::kExists: return {EEXIST};
   }
 #endif
   return {};

@@ -4,7 +4,7 @@
 
 #include "platform/os.h"
 
-enum class Fault { kNotFound, kAccessDenied, kTooManyFiles, kDiskFull, kIoFault };
+enum class Fault { kNotFound, kAccessDenied, kTooManyFiles, kDiskFull, kIoFault, kExists };
 
 // The platform's own error number for `fault`.
 platform::OsError NativeError(Fault fault);

@@ -1,0 +1,161 @@
+#include "app/import.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/tool.h"
+#include "common/console.h"
+#include "list/list_import.h"
+#include "platform/os.h"
+
+namespace {
+
+constexpr char kProgram[] = "bbslist-import";
+constexpr char kUsage[] =
+    "usage: bbslist-import [--from text|json] [--output FILE] [INPUT]\n";
+constexpr char kHelp[] =
+    "Makes a list that the converter reads as meant: code page 437 text with\n"
+    "CR LF line ends.\n"
+    "\n"
+    "  --from text    UTF-8 text, one line per list line, with LF, CR LF or CR\n"
+    "                 line ends (the default)\n"
+    "  --from json    the JSON array that bbslist-dump --format json writes\n"
+    "  --output FILE  write the list into FILE, replacing it only when the\n"
+    "                 whole input imported cleanly (standard output otherwise)\n"
+    "  --help         this text\n"
+    "  --version      the version\n"
+    "\n"
+    "INPUT is standard input unless given. Errors and warnings go to standard\n"
+    "error as INPUT:LINE:COLUMN: error: TEXT; on an error nothing is written.\n";
+
+// How many names beside FILE are tried for the new file before giving up.
+constexpr int kTemporaryNames = 100;
+// Stands for a write that stored nothing, which the system reports as no
+// error at all.
+constexpr int kNothingStored = -1;
+
+struct Input {
+  std::string data;
+  std::optional<std::string> failure;
+};
+
+Input ReadInput(platform::FileHandle file, std::string_view name) {
+  Input input;
+  // Grown as the input comes, up to one byte past the limit, which tells an
+  // input at the limit from a larger one.
+  constexpr std::size_t kPiece = 1 << 20;
+  platform::IoResult got;
+  while (input.data.size() <= kImportInputLimit) {
+    std::size_t before = input.data.size();
+    std::size_t want = std::min(kPiece, kImportInputLimit + 1 - before);
+    input.data.resize(before + want);
+    got = ReadFull(file, input.data.data() + before, want);
+    input.data.resize(before + got.bytes);
+    if (!got.error.ok() || got.bytes < want) break;
+  }
+  if (!got.error.ok()) {
+    input.failure = "cannot read " + std::string(name) + ": " + platform::ErrorText(got.error);
+  } else if (input.data.size() > kImportInputLimit) {
+    input.failure = std::string(name) +
+                    " is larger than 16 MiB, more than any list that converts needs";
+  }
+  return input;
+}
+
+// Writes all of `data`; returns the error, a disk-full one for a write that
+// stores nothing.
+platform::OsError WriteAll(platform::FileHandle file, std::string_view data) {
+  platform::Os& os = platform::CurrentOs();
+  while (!data.empty()) {
+    platform::Block block{data.data(), data.size()};
+    platform::IoResult put = os.WriteBlocks(file, &block, 1);
+    if (!put.error.ok()) return put.error;
+    if (put.bytes == 0) return {kNothingStored};
+    data.remove_prefix(put.bytes);
+  }
+  return {};
+}
+
+std::string Reason(platform::OsError error) {
+  return error.code == kNothingStored ? "the disk is full: a write stored nothing"
+                                      : platform::ErrorText(error);
+}
+
+// Puts `data` into a new file beside `path` and renames it over `path`, so
+// that `path` holds either its old bytes or all of the new ones. Returns
+// what went wrong, if anything; the new file does not stay behind.
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view data) {
+  platform::Os& os = platform::CurrentOs();
+  std::string temporary;
+  platform::OpenResult file;
+  for (int n = 1; n <= kTemporaryNames; ++n) {
+    temporary = path + ".import-" + std::to_string(n) + ".tmp";
+    file = os.CreateNew(temporary.c_str());
+    if (file.error.ok() || !platform::IsAlreadyExists(file.error)) break;
+  }
+  if (!file.error.ok()) {
+    return "cannot create " + temporary + " beside " + path + ": " + Reason(file.error);
+  }
+  platform::OsError error = WriteAll(file.file, data);
+  platform::OsError closed = os.Close(file.file);
+  if (error.ok()) error = closed;
+  if (error.ok()) error = os.Rename(temporary.c_str(), path.c_str());
+  if (error.ok()) return std::nullopt;
+  os.Remove(temporary.c_str());
+  return "cannot write " + path + ": " + Reason(error);
+}
+
+}  // namespace
+
+int RunImport(std::span<const std::string_view> args) {
+  std::optional<ToolArgs> options = ParseToolArgs(args, {"--from", "--output"});
+  bool from_json = false;
+  if (options && options->values.contains("--from")) {
+    std::string_view from = options->values["--from"];
+    from_json = from == "json";
+    if (!from_json && from != "text") options.reset();
+  }
+  if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
+
+  platform::Os& os = platform::CurrentOs();
+  std::string_view name = options->operand.value_or("-");
+  Input input;
+  if (name == "-") {
+    name = "<stdin>";
+    input = ReadInput(os.StandardInput(), name);
+  } else {
+    std::string path(name);
+    platform::OpenResult file = os.OpenForReading(path.c_str());
+    if (!file.error.ok()) {
+      SayTo(kProgram, "cannot open " + path + ": " + platform::ErrorText(file.error));
+      return 1;
+    }
+    input = ReadInput(file.file, name);
+    os.Close(file.file);
+  }
+  if (input.failure) {
+    SayTo(kProgram, *input.failure);
+    return 1;
+  }
+
+  ImportResult imported = from_json ? ImportJson(input.data) : ImportText(input.data);
+  std::string messages;
+  for (const ImportMessage& message : imported.messages) {
+    messages += std::string(name) + ':' + std::to_string(message.at.line) + ':' +
+                std::to_string(message.at.column) +
+                (message.error ? ": error: " : ": warning: ") + message.text + '\n';
+  }
+  os.WriteStderr(messages.data(), messages.size());
+  if (imported.failed) return 1;
+
+  if (auto output = options->values.find("--output"); output != options->values.end()) {
+    std::optional<std::string> failure = ReplaceFile(std::string(output->second), imported.list);
+    if (failure) SayTo(kProgram, *failure);
+    return failure ? 1 : 0;
+  }
+  ConsoleFault fault = ConsoleWriteNow(imported.list);
+  if (fault.ok()) return 0;
+  SayTo(kProgram, "cannot write standard output: " + WhyNotWritten(fault));
+  return 1;
+}

@@ -1,0 +1,78 @@
+#include "app/tool.h"
+
+#include <string>
+
+#include "common/console.h"
+#include "platform/os.h"
+
+std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
+                                      std::initializer_list<std::string_view> valued) {
+  ToolArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help") {
+      parsed.help = true;
+    } else if (arg == "--version") {
+      parsed.version = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::string_view name = arg.substr(0, arg.find('='));
+      bool known = false;
+      for (std::string_view option : valued) known = known || option == name;
+      if (!known) return std::nullopt;
+      if (name.size() < arg.size()) {
+        parsed.values[name] = arg.substr(name.size() + 1);
+      } else if (++i < args.size()) {
+        parsed.values[name] = args[i];
+      } else {
+        return std::nullopt;
+      }
+    } else if (parsed.operand) {
+      return std::nullopt;
+    } else {
+      parsed.operand = arg;
+    }
+  }
+  return parsed;
+}
+
+void SayTo(std::string_view program, std::string_view message) {
+  std::string line(program);
+  line += ": ";
+  line += message;
+  line += '\n';
+  platform::CurrentOs().WriteStderr(line.data(), line.size());
+}
+
+std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
+                                  std::string_view program, std::string_view usage,
+                                  std::string_view help) {
+  if (!args) {
+    platform::CurrentOs().WriteStderr(usage.data(), usage.size());
+    return 2;
+  }
+  if (args->help) {
+    ConsoleWriteNow(std::string(usage) + "\n" + std::string(help));
+    return 0;
+  }
+  if (args->version) {
+    ConsoleWriteNow(std::string(program) + " " BBSLIST_VERSION "\n");
+    return 0;
+  }
+  return std::nullopt;
+}
+
+platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    platform::IoResult part =
+        platform::CurrentOs().Read(file, static_cast<char*>(buffer) + got, size - got);
+    if (!part.error.ok()) return {got, part.error};
+    if (part.bytes == 0) break;
+    got += part.bytes;
+  }
+  return {got, {}};
+}
+
+std::string WhyNotWritten(const ConsoleFault& fault) {
+  return fault.stored_nothing ? "nothing was stored" : platform::ErrorText(fault.error);
+}

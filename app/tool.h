@@ -1,0 +1,45 @@
+// What the companion programs share: a command line of options with a
+// value, --help, --version and at most one operand; messages to standard
+// error under the program's name; and reading an input whole.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "platform/os.h"
+
+struct ToolArgs {
+  // Options given with a value, as `--name VALUE` or `--name=VALUE`.
+  std::map<std::string_view, std::string_view> values;
+  std::optional<std::string_view> operand;
+  bool help = false;
+  bool version = false;
+};
+
+// Reads `args`, the program's name left out. Returns nothing when an option
+// is unknown, a value is missing or more than one operand is given. `-` is
+// an operand. The options in `valued` (such as "--format") take a value.
+std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
+                                      std::initializer_list<std::string_view> valued);
+
+// Writes "PROGRAM: MESSAGE" and a line end to standard error.
+void SayTo(std::string_view program, std::string_view message);
+
+// Handles a wrong command line, --help and --version, which end the program:
+// writes the usage (with `help` behind it for --help) or the version, and
+// returns the status. Returns nothing when the program has its work to do.
+std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
+                                  std::string_view program, std::string_view usage,
+                                  std::string_view help);
+
+// Reads until `size` bytes are in or the input ends; returns how many came,
+// and the error of a read that failed.
+platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size);
+
+// Why standard output could not be written, in the system's words.
+std::string WhyNotWritten(const ConsoleFault& fault);

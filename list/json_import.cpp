@@ -1,0 +1,249 @@
+// The JSON import, parsed by nlohmann's JSON library through its event
+// interface, so that each message can name its place in the JSON text and
+// memory stays a small multiple of the input.
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cctype>
+#include <iterator>
+#include <string>
+
+#include "list/list_entry.h"
+#include "list/list_import.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Hands the input to the parser byte by byte and remembers how far it has
+// read, which is the end of the token that a parser event reports.
+class TrackingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TrackingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
+  reference operator*() const { return *at_; }
+  TrackingIterator& operator++() {
+    if (++at_ > *furthest_) *furthest_ = at_;
+    return *this;
+  }
+  TrackingIterator operator++(int) {
+    TrackingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  const char** furthest_;
+};
+
+class JsonImport final : public nlohmann::json_sax<Json> {
+ public:
+  explicit JsonImport(std::string_view input) : input_(input), furthest_(input.data()) {}
+
+  ImportResult Run() {
+    TrackingIterator first(input_.data(), &furthest_);
+    TrackingIterator last(input_.data() + input_.size(), &furthest_);
+    Json::sax_parse(first, last, this);
+    if (!builder_.failed() && !seen_array_) {
+      builder_.Fail({1, 1}, "no JSON value");
+    } else if (!builder_.failed() && entries_ == 0) {
+      builder_.Warn({1, 1}, "no entries, so the list is empty: the converter still "
+                            "makes one entry, with every field empty");
+    }
+    return builder_.Finish();
+  }
+
+  bool null() override { return Value("null", false, true); }
+  bool boolean(bool) override { return Value("true or false", false, true); }
+  bool number_integer(number_integer_t value) override {
+    return Number(value >= 0 && value <= 0xFFFF, static_cast<std::uint64_t>(value));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Number(value <= 0xFFFF, value);
+  }
+  bool number_float(number_float_t, const string_t&) override {
+    return Value("a number with a fraction", true, true);
+  }
+  bool binary(binary_t&) override { return Value("binary data", false); }
+
+  bool string(string_t& text) override {
+    if (depth_ != 2) return Value("a string", false);
+    if (field_ == kValueField) return Fail(key_at_, Where() + "value must be a number");
+    std::size_t at = StartOfString();
+    fields_[field_] = text;
+    field_at_[field_] = at;
+    return true;
+  }
+
+  bool start_object(std::size_t) override {
+    if (depth_ != 1) return Value("an object", false);
+    if (++entries_ > kTableSlots) {
+      return Fail(furthest() - 1, "entry 513: a list holds at most 512");
+    }
+    depth_ = 2;
+    seen_ = 0;
+    fields_ = {};
+    return true;
+  }
+
+  bool key(string_t& name) override {
+    key_at_ = StartOfString();
+    field_ = kTextFields;
+    for (std::size_t i = 0; i < kTextFields; ++i) {
+      if (name == FieldLabel(i)) field_ = i;
+    }
+    if (name == "value") field_ = kValueField;
+    if (field_ == kTextFields) {
+      return Fail(key_at_, "entry " + std::to_string(entries_) + ": unknown key \"" + name +
+                               "\"; the keys are name, line2 to line8 and value");
+    }
+    if (seen_ & 1u << field_) {
+      return Fail(key_at_, "entry " + std::to_string(entries_) + ": \"" + name +
+                               "\" is given twice");
+    }
+    seen_ |= 1u << field_;
+    return true;
+  }
+
+  bool end_object() override {
+    depth_ = 1;
+    for (std::size_t i = 0; i < kTextFields; ++i) {
+      std::size_t at = field_at_[i];
+      builder_.AddText(fields_[i], entries_, i, [&](std::size_t) { return Position(at); });
+    }
+    return true;
+  }
+
+  bool start_array(std::size_t) override {
+    if (depth_ != 0) return Value("an array", false);
+    depth_ = 1;
+    seen_array_ = true;
+    return true;
+  }
+
+  bool end_array() override {
+    depth_ = 0;
+    return true;
+  }
+
+  bool parse_error(std::size_t byte, const std::string&,
+                   const nlohmann::detail::exception& failure) override {
+    // The library's words follow its own position; ours come first.
+    std::string what = failure.what();
+    std::size_t words = what.find(": ", what.find("column"));
+    what = words == std::string::npos ? what : what.substr(words + 2);
+    return Fail(byte > 0 ? byte - 1 : 0, "not valid JSON: " + what);
+  }
+
+ private:
+  static constexpr std::size_t kValueField = kTextFields + 1;
+
+  std::size_t furthest() const { return static_cast<std::size_t>(furthest_ - input_.data()); }
+
+  // Where the string that the parser has just read begins: the last quote
+  // before its closing one that no backslash escapes.
+  std::size_t StartOfString() const {
+    std::size_t at = furthest() - 1;
+    while (at > 0) {
+      --at;
+      if (input_[at] != '"') continue;
+      std::size_t backslashes = 0;
+      while (backslashes < at && input_[at - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) return at;
+    }
+    return 0;
+  }
+
+  // Line and column of byte `offset`, counted on from the last one asked
+  // for: messages mostly come in the order of the text.
+  // Where the number or word that the parser has just read begins. The
+  // parser has read the byte behind it, unless the input ended.
+  std::size_t StartOfWord() const {
+    auto in_word = [&](std::size_t at) {
+      char c = input_[at];
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+    };
+    std::size_t at = furthest() - 1;
+    while (at > 0 && !in_word(at)) --at;
+    while (at > 0 && in_word(at - 1)) --at;
+    return at;
+  }
+
+  InputPosition Position(std::size_t offset) {
+    if (offset < counted_) {
+      counted_ = 0;
+      counted_at_ = {1, 1};
+    }
+    for (; counted_ < offset && counted_ < input_.size(); ++counted_) {
+      if (input_[counted_] == '\n') {
+        ++counted_at_.line;
+        counted_at_.column = 1;
+      } else {
+        ++counted_at_.column;
+      }
+    }
+    return counted_at_;
+  }
+
+  std::string Where() const { return "entry " + std::to_string(entries_) + ": "; }
+
+  bool Fail(std::size_t offset, std::string text) {
+    builder_.Fail(Position(offset), std::move(text));
+    return false;
+  }
+
+  // A value that is not what its place wants. Strings end where the parser
+  // stands; other values are named by their key or their array.
+  bool Value(const char* what, bool is_number, bool is_word = false) {
+    if (depth_ == 0) {
+      return Fail(0, std::string("the JSON is ") + what +
+                         ", not an array of entries as bbslist-dump --format json writes");
+    }
+    if (depth_ == 1) {
+      std::size_t at = is_word ? StartOfWord() : furthest() - 1;
+      if (std::string_view(what) == "a string") at = StartOfString();
+      return Fail(at, "entry " + std::to_string(entries_ + 1) + " is " + what +
+                                      ", not an object");
+    }
+    if (field_ == kValueField) {
+      return Fail(key_at_, Where() + "value must be a whole number from 0 to 65535" +
+                               (is_number ? "" : std::string(", not ") + what));
+    }
+    return Fail(key_at_, Where() + FieldLabel(field_) + " must be a string, not " + what);
+  }
+
+  bool Number(bool fits, std::uint64_t value) {
+    if (depth_ != 2 || field_ != kValueField || !fits) return Value("a number", true, true);
+    if (value != 0) {
+      builder_.Warn(Position(key_at_),
+                    Where() + "value is " + std::to_string(value) +
+                        ", which a list cannot carry: the converter writes 0");
+    }
+    return true;
+  }
+
+  std::string_view input_;
+  const char* furthest_;
+  std::size_t counted_ = 0;
+  InputPosition counted_at_{1, 1};
+  ListBuilder builder_;
+  int depth_ = 0;  // 0: the top, 1: in the array, 2: in an entry
+  bool seen_array_ = false;
+  std::size_t entries_ = 0;
+  std::size_t field_ = 0;
+  std::size_t key_at_ = 0;
+  unsigned seen_ = 0;
+  std::array<std::string, kTextFields> fields_;
+  std::array<std::size_t, kTextFields> field_at_{};
+};
+
+}  // namespace
+
+ImportResult ImportJson(std::string_view input) { return JsonImport(input).Run(); }

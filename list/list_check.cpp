@@ -1,0 +1,241 @@
+#include "list/list_check.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "list/cp437.h"
+#include "list/line_scan.h"
+#include "list/utf8.h"
+
+namespace {
+
+// Index of the first byte from `i` on that is not ASCII, or `size`. Blocks
+// of 64 bytes are tested at once, which compilers turn into vector code, so
+// that a long line of plain text costs about one pass over the buffer.
+std::size_t SkipAscii(const std::uint8_t* bytes, std::size_t i, std::size_t size) {
+  constexpr std::size_t kBlock = 64;
+  while (size - i >= kBlock) {
+    std::uint8_t any = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) any |= bytes[i + j];
+    if (any & 0x80) break;
+    i += kBlock;
+  }
+  while (i < size && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+// Watches the text of each line for what only shows in its bytes: an LF
+// (once in the whole list) and the first UTF-8 character of the line, which
+// may lie across two pieces.
+class TextScanner final : public LineWatcher {
+ public:
+  explicit TextScanner(FindingSink& sink) : sink_(sink) {}
+
+  void StartLine(std::uint64_t line, std::size_t entry, const char* field,
+                 std::size_t capacity) {
+    line_ = line;
+    entry_ = entry;
+    field_ = field;
+    capacity_ = capacity;
+    column_ = 1;
+    utf8_found_ = false;
+    pending_size_ = 0;
+  }
+
+  void Text(const std::uint8_t* from, std::size_t size) override {
+    if (!lf_found_) {
+      if (const void* lf = std::memchr(from, kLf, size)) {
+        lf_found_ = true;
+        Report(FindingKind::kLoneLf,
+               column_ + static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from));
+      }
+    }
+    if (!utf8_found_) ScanForUtf8(from, size);
+    column_ += size;
+  }
+
+ private:
+  Finding At(FindingKind kind, std::uint64_t column) const {
+    Finding finding{};
+    finding.kind = kind;
+    finding.line = line_;
+    finding.column = column;
+    finding.entry = entry_;
+    finding.field = field_;
+    finding.capacity = capacity_;
+    return finding;
+  }
+
+  void Report(FindingKind kind, std::uint64_t column) { sink_.Report(At(kind, column)); }
+
+  void ReportUtf8(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
+    utf8_found_ = true;
+    Finding finding = At(FindingKind::kUtf8, column);
+    finding.character = c.code;
+    finding.byte_count = c.length;
+    std::memcpy(finding.bytes, bytes, c.length);
+    sink_.Report(finding);
+  }
+
+  void ScanForUtf8(const std::uint8_t* from, std::size_t size) {
+    std::size_t i = 0;
+    // A character begun at the end of the last piece goes on here.
+    while (pending_size_ > 0 && i < size) {
+      pending_[pending_size_++] = from[i++];
+      Utf8Char c = DecodeUtf8(pending_, pending_size_);
+      if (c.kind == Utf8Char::kValid) return ReportUtf8(pending_column_, pending_, c);
+      if (c.kind == Utf8Char::kInvalid) {
+        // The bytes before the one just taken were continuation bytes, which
+        // start nothing; that one may start a character of its own.
+        pending_size_ = 0;
+        --i;
+      }
+    }
+    while ((i = SkipAscii(from, i, size)) < size) {
+      Utf8Char c = DecodeUtf8(from + i, size - i);
+      if (c.kind == Utf8Char::kValid) return ReportUtf8(column_ + i, from + i, c);
+      if (c.kind == Utf8Char::kIncomplete) {
+        pending_size_ = size - i;
+        std::memcpy(pending_, from + i, pending_size_);
+        pending_column_ = column_ + i;
+        return;
+      }
+      ++i;
+    }
+  }
+
+  FindingSink& sink_;
+  bool lf_found_ = false;
+  std::uint64_t line_ = 1;
+  std::size_t entry_ = 0;
+  const char* field_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::uint64_t column_ = 1;
+  bool utf8_found_ = false;
+  std::uint8_t pending_[4] = {};
+  std::size_t pending_size_ = 0;
+  std::uint64_t pending_column_ = 0;
+};
+
+Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
+                    std::size_t entry) {
+  Finding finding{};
+  finding.kind = kind;
+  finding.line = line;
+  finding.column = column;
+  finding.entry = entry;
+  return finding;
+}
+
+std::string Where(const Finding& f) {
+  return "entry " + std::to_string(f.entry) + ", " + f.field;
+}
+
+}  // namespace
+
+std::string DescribeFinding(const Finding& f) {
+  switch (f.kind) {
+    case FindingKind::kCut:
+      return Where(f) + ": the line has " + std::to_string(f.capacity + f.count) +
+             " bytes and the field holds " + std::to_string(f.capacity) +
+             "; the converter drops the last " + std::to_string(f.count) +
+             ", from here on";
+    case FindingKind::kLoneLf:
+      return Where(f) +
+             ": LF without a CR in front of it, which the converter does not take as a "
+             "line end; a list saved with LF line ends reads as one long line "
+             "(reported once); make a list with CR LF line ends with bbslist-import";
+    case FindingKind::kUtf8: {
+      std::string bytes, shown;
+      char hex[4];
+      for (std::size_t i = 0; i < f.byte_count; ++i) {
+        std::snprintf(hex, sizeof hex, "%s%02X", i > 0 ? " " : "", f.bytes[i]);
+        bytes += hex;
+        AppendCp437AsUtf8(f.bytes[i], shown);
+      }
+      std::string character;
+      AppendUtf8(f.character, character);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(f.character));
+      return Where(f) + ": bytes " + bytes + " are " + character + " (" + code +
+             ") in UTF-8, but the record file holds code page 437 and shows them as " +
+             shown + "; save the list in code page 437, or convert it with "
+             "bbslist-import";
+    }
+    case FindingKind::kAfterEndMark:
+      return "Ctrl-Z ends the list here: the " + std::to_string(f.count) +
+             " bytes behind it are ignored";
+    case FindingKind::kTooMany:
+      return "entry " + std::to_string(f.entry) +
+             " starts here, but the converter holds at most 512 entries: it stops "
+             "with status 1 and writes no BBSLIST.INF; split the list";
+    case FindingKind::kShortGroup:
+      if (f.count == 1 && f.blank) {
+        return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
+               " of its own, with every field empty; remove the blank line";
+      }
+      return "entry " + std::to_string(f.entry) + " has only " + std::to_string(f.count) +
+             " of its 8 lines before the list ends, so the fields from line" +
+             std::to_string(f.count + 1) + " on stay empty";
+    case FindingKind::kEmptyList:
+      return "the list is empty: the converter still makes one entry, with every "
+             "field empty";
+  }
+  return {};
+}
+
+platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
+  std::vector<std::uint8_t> buffer(kListReadSize);
+  ListReader reader(list, buffer);
+  TextScanner scanner(sink);
+  for (std::size_t entry = 1;; ++entry) {
+    if (entry > kTableSlots) {
+      sink.Report(ListFinding(FindingKind::kTooMany, reader.line(), 1, entry));
+      return {};
+    }
+    std::uint64_t first_line = reader.line();
+    std::size_t lines = 0;
+    bool blank = false;
+    ListEntry scratch;
+    ForEachTextField(scratch, [&](const char* label, auto& field) {
+      scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
+      LineInfo info = reader.ReadLine(field, &scanner);
+      if (info.length > info.kept) {
+        Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
+        cut.field = label;
+        cut.capacity = sizeof field.chars;
+        cut.count = info.length - info.kept;
+        sink.Report(cut);
+      }
+      // A line is there if it has text or a line end; the lines that the
+      // end of the list cuts off read as empty.
+      if (info.length > 0 || info.end == LineEnd::kCr) {
+        if (++lines == 1) blank = info.length == 0;
+      }
+    });
+    bool at_end = reader.AtEnd();
+    if (!reader.error().ok()) return reader.error();
+    if (!at_end) continue;
+    if (lines == 0) {
+      sink.Report(ListFinding(FindingKind::kEmptyList, first_line, 1, entry));
+    } else if (lines < kTextFields) {
+      Finding group = ListFinding(FindingKind::kShortGroup, first_line, 1, entry);
+      group.count = lines;
+      group.blank = blank;
+      sink.Report(group);
+    }
+    break;
+  }
+  if (reader.AtEndMark()) {
+    std::uint64_t line = reader.line(), column = reader.column();
+    std::uint64_t ignored = reader.CountBytesAfterEndMark();
+    if (!reader.error().ok()) return reader.error();
+    if (ignored > 0) {
+      Finding rest = ListFinding(FindingKind::kAfterEndMark, line, column, 0);
+      rest.count = ignored;
+      sink.Report(rest);
+    }
+  }
+  return {};
+}

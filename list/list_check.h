@@ -1,0 +1,61 @@
+// The check of a list: it reads a list exactly as the converter does, with
+// the same line reader, and finds what the converter will do with it that a
+// person may not expect. Front ends (bbslist-check, a page) only show the
+// findings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "list/list_reader.h"
+#include "platform/os.h"
+
+// The kinds of findings. DescribeFinding holds the words for each.
+enum class FindingKind : std::uint8_t {
+  kCut,           // a line longer than its field: the rest is dropped
+  kLoneLf,        // an LF not behind a CR: no line end (reported once)
+  kUtf8,          // bytes that are a UTF-8 character (once per line)
+  kAfterEndMark,  // bytes behind the first Ctrl-Z, which are ignored
+  kTooMany,       // a 513th group: the converter stops with status 1
+  kShortGroup,    // a last group of fewer than eight lines
+  kEmptyList,     // nothing before the end: one empty entry
+};
+
+struct Finding {
+  FindingKind kind;
+  std::uint64_t line;    // as the converter counts lines, from 1
+  std::uint64_t column;  // 1-based byte in that line
+  std::size_t entry;     // from 1
+  const char* field;     // "name", "line2" ... "line8"; null for the list
+  std::size_t capacity;  // of the field
+  // kCut: bytes dropped; kAfterEndMark: bytes ignored; kShortGroup: lines
+  // the group has.
+  std::uint64_t count;
+  // kUtf8: the character and its bytes. kShortGroup: whether the one line
+  // the group has is blank.
+  char32_t character;
+  std::uint8_t bytes[4];
+  std::size_t byte_count;
+  bool blank;
+};
+
+// The words for `finding`, without its position: what happens and, where it
+// helps, what to do.
+std::string DescribeFinding(const Finding& finding);
+
+// Receives the findings as they are found.
+class FindingSink {
+ public:
+  virtual void Report(const Finding& finding) = 0;
+
+ protected:
+  ~FindingSink() = default;
+};
+
+// Reads `list` to its end, as the converter would read it as BBSLIST.DAT,
+// and reports every finding to `sink` as soon as it is found (a line's
+// findings, then its group's, so not always in column order); memory stays
+// the same whatever the list holds. Returns the error of a read that
+// failed, or success.
+platform::OsError CheckList(platform::FileHandle list, FindingSink& sink);
