@@ -44,14 +44,20 @@ class TextScanner final : public LineWatcher {
   }
 
   void Text(const std::uint8_t* from, std::size_t size) override {
+    // The text before an LF is scanned before the LF is reported, so that
+    // findings come in the same order however the text was split.
+    std::size_t before_lf = size;
     if (!lf_found_) {
       if (const void* lf = std::memchr(from, kLf, size)) {
-        lf_found_ = true;
-        Report(FindingKind::kLoneLf,
-               column_ + static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from));
+        before_lf = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from);
       }
     }
-    if (!utf8_found_) ScanForUtf8(from, size);
+    if (!utf8_found_) ScanForUtf8(from, before_lf, column_);
+    if (before_lf < size) {
+      lf_found_ = true;
+      Report(FindingKind::kLoneLf, column_ + before_lf);
+      if (!utf8_found_) ScanForUtf8(from + before_lf, size - before_lf, column_ + before_lf);
+    }
     column_ += size;
   }
 
@@ -78,7 +84,9 @@ class TextScanner final : public LineWatcher {
     sink_.Report(finding);
   }
 
-  void ScanForUtf8(const std::uint8_t* from, std::size_t size) {
+  // Looks for the first UTF-8 character in `size` bytes at `from`, which
+  // stand at `column` of the line.
+  void ScanForUtf8(const std::uint8_t* from, std::size_t size, std::uint64_t column) {
     std::size_t i = 0;
     // A character begun at the end of the last piece goes on here.
     while (pending_size_ > 0 && i < size) {
@@ -94,11 +102,11 @@ class TextScanner final : public LineWatcher {
     }
     while ((i = SkipAscii(from, i, size)) < size) {
       Utf8Char c = DecodeUtf8(from + i, size - i);
-      if (c.kind == Utf8Char::kValid) return ReportUtf8(column_ + i, from + i, c);
+      if (c.kind == Utf8Char::kValid) return ReportUtf8(column + i, from + i, c);
       if (c.kind == Utf8Char::kIncomplete) {
         pending_size_ = size - i;
         std::memcpy(pending_, from + i, pending_size_);
-        pending_column_ = column_ + i;
+        pending_column_ = column + i;
         return;
       }
       ++i;

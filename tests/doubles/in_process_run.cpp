@@ -45,3 +45,31 @@ ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size) {
   outcome.console = os.console;
   return outcome;
 }
+
+namespace {
+
+class CollectingSink final : public FindingSink {
+ public:
+  void Report(const Finding& finding) override { findings.push_back(finding); }
+  std::vector<Finding> findings;
+};
+
+}  // namespace
+
+CheckOutcome CheckListFromMemory(const std::string& list, std::size_t read_size,
+                                 const std::vector<FaultPlan>& plans) {
+  MemoryOs files;
+  files.files[kListFileName] = list;
+  files.read_size = read_size;
+  FaultOs os(files);
+  for (const FaultPlan& plan : plans) os.Plan(plan);
+  CollectingSink sink;
+  CheckOutcome outcome;
+  RunWith(os, [&] {
+    platform::OpenResult file = os.OpenForReading(kListFileName);
+    outcome.error = CheckList(file.file, sink);
+    os.Close(file.file);
+  });
+  outcome.findings = std::move(sink.findings);
+  return outcome;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "list/list_check.h"
 #include "list/list_entry.h"
 
 #include "tests/doubles/fault_os.h"
@@ -29,3 +30,14 @@ struct ReadOutcome {
 // Runs the reading pass on `list` as BBSLIST.DAT, in memory, handed out
 // `read_size` bytes at a time.
 ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size);
+
+// What the check made of a list.
+struct CheckOutcome {
+  std::vector<Finding> findings;
+  platform::OsError error;
+};
+
+// Runs the check on `list`, in memory, handed out `read_size` bytes at a
+// time, with the faults of `plans`.
+CheckOutcome CheckListFromMemory(const std::string& list, std::size_t read_size,
+                                 const std::vector<FaultPlan>& plans = {});

@@ -11,15 +11,9 @@
 #include "list/list_entry.h"
 #include "list/list_reader.h"
 #include "tests/doubles/in_process_run.h"
+#include "tests/fuzz/require.h"
 
 namespace {
-
-void Require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 template <std::size_t N>
 void CheckText(const ShortText<N>& field) {

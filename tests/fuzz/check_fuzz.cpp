@@ -1,0 +1,129 @@
+// Feeds arbitrary bytes to the check as a list. The findings must match what
+// a plain byte-by-byte reading of the line rules finds, whatever the read
+// size, and a list the check passes as clean must convert without a cut
+// line or an LF in a field.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "list/list_check.h"
+#include "list/list_entry.h"
+#include "tests/doubles/in_process_run.h"
+#include "tests/fuzz/require.h"
+
+namespace {
+
+constexpr std::size_t kCapacities[8] = {20, 14, 20, 14, 7, 80, 80, 80};
+
+// The lines the converter reads, found one byte at a time.
+struct Reference {
+  struct Line {
+    std::uint64_t number;
+    std::size_t length;
+    bool has_lf;
+    std::size_t field;
+  };
+  std::vector<Line> lines;
+  bool too_many = false;
+  bool end_mark_with_bytes_behind = false;
+};
+
+Reference ReadReference(const std::string& list) {
+  Reference ref;
+  std::size_t end = std::min(list.find('\x1a'), list.size());
+  std::size_t at = 0;
+  std::uint64_t number = 1;
+  for (std::size_t group = 1;; ++group) {
+    if (group > kTableSlots) {
+      ref.too_many = true;
+      return ref;
+    }
+    for (std::size_t field = 0; field < 8; ++field) {
+      std::size_t start = at;
+      while (at < end && list[at] != '\r') ++at;
+      std::string text = list.substr(start, at - start);
+      ref.lines.push_back({number, text.size(), text.find('\n') != std::string::npos, field});
+      if (at < end) {
+        ++at;
+        ++number;
+        if (at < end && list[at] == '\n') ++at;
+      }
+    }
+    if (at >= end) break;
+  }
+  ref.end_mark_with_bytes_behind = end + 1 < list.size();
+  return ref;
+}
+
+bool Same(const std::vector<Finding>& a, const std::vector<Finding>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].line != b[i].line || a[i].column != b[i].column ||
+        a[i].count != b[i].count || a[i].character != b[i].character) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string list(reinterpret_cast<const char*>(data), size);
+  CheckOutcome whole = CheckListFromMemory(list, 1 << 20);
+  Require(whole.error.ok(), "reads in memory do not fail");
+  CheckOutcome pieces = CheckListFromMemory(list, 1 + size % 13);
+  Require(Same(whole.findings, pieces.findings), "the same findings whatever the read size");
+
+  Reference ref = ReadReference(list);
+  std::vector<Finding> cuts;
+  std::size_t lone_lf = 0, too_many = 0, after_mark = 0;
+  for (const Finding& f : whole.findings) {
+    Require(f.line >= 1 && f.column >= 1, "positions count from 1");
+    Require(!DescribeFinding(f).empty(), "every finding has words");
+    if (f.kind == FindingKind::kCut) cuts.push_back(f);
+    if (f.kind == FindingKind::kLoneLf) ++lone_lf;
+    if (f.kind == FindingKind::kTooMany) ++too_many;
+    if (f.kind == FindingKind::kAfterEndMark) ++after_mark;
+    if (f.kind == FindingKind::kUtf8) {
+      Require(f.byte_count >= 2 && f.byte_count <= 4 && f.character >= 0x80,
+              "a UTF-8 finding names a character beyond ASCII");
+    }
+  }
+
+  // Every line longer than its field, and nothing else, is a cut.
+  std::size_t cut = 0;
+  bool any_lf = false;
+  for (const Reference::Line& line : ref.lines) {
+    any_lf = any_lf || line.has_lf;
+    std::size_t capacity = kCapacities[line.field];
+    if (line.length <= capacity) continue;
+    Require(cut < cuts.size(), "each overlong line is reported");
+    Require(cuts[cut].line == line.number && cuts[cut].column == capacity + 1 &&
+                cuts[cut].count == line.length - capacity,
+            "a cut names its line, the first byte dropped and how many");
+    ++cut;
+  }
+  Require(cut == cuts.size(), "no cut is reported that the converter does not make");
+  Require(lone_lf == (any_lf ? 1u : 0u), "an LF in a line is reported, once");
+  Require(too_many == (ref.too_many ? 1u : 0u), "a 513th entry is reported");
+  Require(after_mark == (!ref.too_many && ref.end_mark_with_bytes_behind ? 1u : 0u),
+          "bytes behind the Ctrl-Z are reported");
+
+  if (whole.findings.empty()) {
+    ReadOutcome read = ReadListFromMemory(list, 1 << 20);
+    Require(!read.status, "a clean list converts");
+    Require(read.entries.size() * 8 == ref.lines.size(), "a clean list has whole groups");
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+      std::size_t field = 0;
+      ForEachTextField(read.entries[i], [&](const char*, const auto& text) {
+        const Reference::Line& line = ref.lines[i * 8 + field++];
+        Require(text.length == line.length, "a clean list loses no byte");
+        Require(std::memchr(text.chars, '\n', text.length) == nullptr,
+                "a clean list has no LF in a field");
+      });
+    }
+  }
+  return 0;
+}

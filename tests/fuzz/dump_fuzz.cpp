@@ -1,0 +1,88 @@
+// Feeds arbitrary bytes to bbslist-dump as a record file, in both formats.
+// The status must say whether the bytes were whole, sound records; the JSON
+// must parse and hold every whole record; and a clean list dump must
+// convert back to the same texts.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dump.h"
+#include "list/list_entry.h"
+#include "tests/doubles/fault_os.h"
+#include "tests/doubles/in_process_run.h"
+#include "tests/doubles/memory_os.h"
+#include "tests/fuzz/require.h"
+
+namespace {
+
+constexpr std::size_t kCapacities[8] = {20, 14, 20, 14, 7, 80, 80, 80};
+
+struct Dumped {
+  int status = -1;
+  std::string out;
+};
+
+Dumped Dump(const std::string& records, std::string_view format, std::size_t read_size) {
+  MemoryOs files;
+  files.input = records;
+  files.read_size = read_size;
+  FaultOs os(files);
+  Dumped dumped;
+  std::vector<std::string_view> args = {"--format", format, "-"};
+  RunWith(os, [&] { dumped.status = RunDump(args); });
+  dumped.out = os.console;
+  return dumped;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string records(reinterpret_cast<const char*>(data), size);
+  std::size_t whole = size / kRecordSize;
+  bool too_long = false, holds_stop = false;
+  for (std::size_t r = 0; r < whole; ++r) {
+    std::size_t at = r * kRecordSize;
+    for (std::size_t capacity : kCapacities) {
+      auto length = static_cast<std::uint8_t>(records[at]);
+      too_long = too_long || length > capacity;
+      std::string text = records.substr(at + 1, std::min<std::size_t>(length, capacity));
+      holds_stop = holds_stop || text.find_first_of("\r\x1a") != std::string::npos;
+      at += capacity + 1;
+    }
+  }
+  bool sound = size % kRecordSize == 0 && !too_long;
+
+  Dumped json = Dump(records, "json", 1 + size % 600);
+  Require(json.status == (sound ? 0 : 1), "the JSON status tells sound records");
+  nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
+  Require(parsed.is_array() && parsed.size() == whole, "the JSON holds every whole record");
+  for (std::size_t r = 0; r < whole; ++r) {
+    const nlohmann::json& entry = parsed[r];
+    Require(entry.size() == 9 && entry["value"].is_number_unsigned(), "nine members");
+    auto value = static_cast<std::uint8_t>(records[r * kRecordSize + 323]) |
+                 static_cast<std::uint8_t>(records[r * kRecordSize + 324]) << 8;
+    Require(entry["value"] == value, "the value as stored");
+  }
+
+  Dumped dat = Dump(records, "dat", 1 + size % 700);
+  Require(dat.status == (sound && !holds_stop ? 0 : 1), "the dat status tells sound records");
+  if (dat.status == 0 && whole > 0 && whole <= kTableSlots) {
+    ReadOutcome again = ReadListFromMemory(dat.out, 1 << 20);
+    Require(!again.status && again.entries.size() == whole, "the dump converts back");
+    for (std::size_t r = 0; r < whole; ++r) {
+      const auto* back = reinterpret_cast<const char*>(&again.entries[r]);
+      std::size_t at = 0;
+      for (std::size_t capacity : kCapacities) {
+        std::size_t length = static_cast<std::uint8_t>(records[r * kRecordSize + at]);
+        Require(std::string_view(back + at, length + 1) ==
+                    std::string_view(records).substr(r * kRecordSize + at, length + 1),
+                "converted back, each text is the same");
+        at += capacity + 1;
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+// What the import fuzz targets compare: texts as code points, and records
+// decoded from code page 437, each by the simplest rule that serves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "list/cp437.h"
+#include "list/list_entry.h"
+#include "tests/doubles/in_process_run.h"
+#include "tests/fuzz/require.h"
+
+// The code points of valid UTF-8, split at the bytes that are not
+// continuation bytes.
+inline std::vector<std::string> Characters(const std::string& utf8) {
+  std::vector<std::string> out;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || out.empty()) out.emplace_back();
+    out.back() += c;
+  }
+  return out;
+}
+
+// The first `count` characters of `utf8`.
+inline std::string FirstCharacters(const std::string& utf8, std::size_t count) {
+  std::string out;
+  std::vector<std::string> characters = Characters(utf8);
+  for (std::size_t i = 0; i < count && i < characters.size(); ++i) out += characters[i];
+  return out;
+}
+
+// The eight texts of `entry`, decoded from code page 437 into UTF-8.
+inline std::vector<std::string> DecodedTexts(const ListEntry& entry) {
+  std::vector<std::string> texts;
+  for (const TextField& field : TextFieldsOf(entry)) {
+    std::string text;
+    for (std::size_t i = 0; i < field.length; ++i) AppendCp437AsUtf8(field.chars[i], text);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Requires that the list an import made converts to entries that hold
+// `texts` (eight per entry), each cut to its field.
+inline void RequireConvertsTo(const std::string& list, const std::vector<std::string>& texts) {
+  ReadOutcome read = ReadListFromMemory(list, 1 << 20);
+  Require(!read.status, "the list made converts");
+  std::size_t entries = texts.empty() ? 1 : (texts.size() + 7) / 8;
+  Require(read.entries.size() == entries, "one entry per eight texts");
+  for (std::size_t e = 0; e < read.entries.size(); ++e) {
+    std::vector<std::string> got = DecodedTexts(read.entries[e]);
+    std::array<TextField, kTextFields> fields = TextFieldsOf(read.entries[e]);
+    for (std::size_t f = 0; f < kTextFields; ++f) {
+      std::size_t i = e * 8 + f;
+      std::string wanted = i < texts.size() ? FirstCharacters(texts[i], fields[f].capacity) : "";
+      Require(got[f] == wanted, "each text arrives, cut to its field");
+    }
+  }
+}
