@@ -26,8 +26,11 @@ std::size_t SkipAscii(const std::uint8_t* bytes, std::size_t i, std::size_t size
 }
 
 // Watches the text of each line for what only shows in its bytes: an LF
-// (once in the whole list) and the first UTF-8 character of the line, which
-// may lie across two pieces.
+// (once in the whole list), and UTF-8. A line counts as UTF-8 when every
+// byte beyond ASCII in it belongs to a UTF-8 character: code page 437 text
+// such as box drawing holds pairs that happen to be UTF-8 (CD BB for the
+// corner of a double box), but hardly ever a whole line of them. Its first
+// character is reported when the line ends.
 class TextScanner final : public LineWatcher {
  public:
   explicit TextScanner(FindingSink& sink) : sink_(sink) {}
@@ -39,29 +42,41 @@ class TextScanner final : public LineWatcher {
     field_ = field;
     capacity_ = capacity;
     column_ = 1;
-    utf8_found_ = false;
+    maybe_utf8_ = true;
+    first_ = {};
     pending_size_ = 0;
   }
 
   void Text(const std::uint8_t* from, std::size_t size) override {
-    // The text before an LF is scanned before the LF is reported, so that
-    // findings come in the same order however the text was split.
-    std::size_t before_lf = size;
     if (!lf_found_) {
       if (const void* lf = std::memchr(from, kLf, size)) {
-        before_lf = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from);
+        lf_found_ = true;
+        Report(FindingKind::kLoneLf,
+               column_ + static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from));
       }
     }
-    if (!utf8_found_) ScanForUtf8(from, before_lf, column_);
-    if (before_lf < size) {
-      lf_found_ = true;
-      Report(FindingKind::kLoneLf, column_ + before_lf);
-      if (!utf8_found_) ScanForUtf8(from + before_lf, size - before_lf, column_ + before_lf);
-    }
+    if (maybe_utf8_) ScanForUtf8(from, size);
     column_ += size;
   }
 
+  // Reports the line's first UTF-8 character if the whole line is UTF-8.
+  void EndLine() {
+    if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
+    Finding finding = At(FindingKind::kUtf8, first_.column);
+    finding.character = first_.code;
+    finding.byte_count = first_.byte_count;
+    std::memcpy(finding.bytes, first_.bytes, sizeof finding.bytes);
+    sink_.Report(finding);
+  }
+
  private:
+  struct FirstCharacter {
+    std::uint64_t column = 0;
+    char32_t code = 0;
+    std::uint8_t bytes[4] = {};
+    std::size_t byte_count = 0;
+  };
+
   Finding At(FindingKind kind, std::uint64_t column) const {
     Finding finding{};
     finding.kind = kind;
@@ -75,41 +90,45 @@ class TextScanner final : public LineWatcher {
 
   void Report(FindingKind kind, std::uint64_t column) { sink_.Report(At(kind, column)); }
 
-  void ReportUtf8(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
-    utf8_found_ = true;
-    Finding finding = At(FindingKind::kUtf8, column);
-    finding.character = c.code;
-    finding.byte_count = c.length;
-    std::memcpy(finding.bytes, bytes, c.length);
-    sink_.Report(finding);
+  void Found(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
+    if (first_.byte_count > 0) return;
+    first_.column = column;
+    first_.code = c.code;
+    first_.byte_count = c.length;
+    std::memcpy(first_.bytes, bytes, c.length);
   }
 
-  // Looks for the first UTF-8 character in `size` bytes at `from`, which
-  // stand at `column` of the line.
-  void ScanForUtf8(const std::uint8_t* from, std::size_t size, std::uint64_t column) {
+  // Goes over the bytes beyond ASCII in `size` bytes at `from`; the first
+  // that is no part of a UTF-8 character settles the line.
+  void ScanForUtf8(const std::uint8_t* from, std::size_t size) {
     std::size_t i = 0;
     // A character begun at the end of the last piece goes on here.
     while (pending_size_ > 0 && i < size) {
       pending_[pending_size_++] = from[i++];
       Utf8Char c = DecodeUtf8(pending_, pending_size_);
-      if (c.kind == Utf8Char::kValid) return ReportUtf8(pending_column_, pending_, c);
       if (c.kind == Utf8Char::kInvalid) {
-        // The bytes before the one just taken were continuation bytes, which
-        // start nothing; that one may start a character of its own.
+        maybe_utf8_ = false;
+        return;
+      }
+      if (c.kind == Utf8Char::kValid) {
+        Found(pending_column_, pending_, c);
         pending_size_ = 0;
-        --i;
       }
     }
     while ((i = SkipAscii(from, i, size)) < size) {
       Utf8Char c = DecodeUtf8(from + i, size - i);
-      if (c.kind == Utf8Char::kValid) return ReportUtf8(column + i, from + i, c);
+      if (c.kind == Utf8Char::kInvalid) {
+        maybe_utf8_ = false;
+        return;
+      }
       if (c.kind == Utf8Char::kIncomplete) {
         pending_size_ = size - i;
         std::memcpy(pending_, from + i, pending_size_);
-        pending_column_ = column + i;
+        pending_column_ = column_ + i;
         return;
       }
-      ++i;
+      Found(column_ + i, from + i, c);
+      i += c.length;
     }
   }
 
@@ -120,7 +139,8 @@ class TextScanner final : public LineWatcher {
   const char* field_ = nullptr;
   std::size_t capacity_ = 0;
   std::uint64_t column_ = 1;
-  bool utf8_found_ = false;
+  bool maybe_utf8_ = true;
+  FirstCharacter first_;
   std::uint8_t pending_[4] = {};
   std::size_t pending_size_ = 0;
   std::uint64_t pending_column_ = 0;
@@ -209,6 +229,7 @@ platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
     ForEachTextField(scratch, [&](const char* label, auto& field) {
       scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
       LineInfo info = reader.ReadLine(field, &scanner);
+      scanner.EndLine();
       if (info.length > info.kept) {
         Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
         cut.field = label;

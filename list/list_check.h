@@ -15,7 +15,7 @@
 enum class FindingKind : std::uint8_t {
   kCut,           // a line longer than its field: the rest is dropped
   kLoneLf,        // an LF not behind a CR: no line end (reported once)
-  kUtf8,          // bytes that are a UTF-8 character (once per line)
+  kUtf8,          // a line of UTF-8 text: its first character
   kAfterEndMark,  // bytes behind the first Ctrl-Z, which are ignored
   kTooMany,       // a 513th group: the converter stops with status 1
   kShortGroup,    // a last group of fewer than eight lines

@@ -1,0 +1,169 @@
+// The two imports: what list each makes, and where each error and warning
+// points in its input.
+#include "list/list_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "list/cp437.h"
+#include "list/utf8.h"
+
+namespace {
+
+struct Said {
+  bool error;
+  std::uint64_t line;
+  std::uint64_t column;
+  std::string words;  // a part of the text
+};
+
+struct ImportCase {
+  const char* what;
+  std::string input;
+  std::string list;  // what is made; empty with an error
+  std::vector<Said> messages;
+};
+
+void Expect(const ImportCase& c, const ImportResult& got) {
+  SCOPED_TRACE(c.what);
+  EXPECT_EQ(got.list, c.list);
+  bool any_error = false;
+  ASSERT_EQ(got.messages.size(), c.messages.size());
+  for (std::size_t i = 0; i < c.messages.size(); ++i) {
+    const ImportMessage& m = got.messages[i];
+    any_error = any_error || m.error;
+    EXPECT_EQ(m.error, c.messages[i].error) << m.text;
+    EXPECT_EQ(m.at.line, c.messages[i].line) << m.text;
+    EXPECT_EQ(m.at.column, c.messages[i].column) << m.text;
+    EXPECT_NE(m.text.find(c.messages[i].words), std::string::npos) << m.text;
+  }
+  EXPECT_EQ(got.failed, any_error);
+}
+
+std::string Lines(const std::vector<std::string>& texts) {
+  std::string list;
+  for (std::size_t i = 0; i < 8; ++i) list += (i < texts.size() ? texts[i] : "") + "\r\n";
+  return list;
+}
+
+const std::string kEight = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n";
+
+TEST(ImportText, MakesCodePage437LinesWithCrLf) {
+  const std::vector<ImportCase> cases = {
+      {"LF ends", "a\nb\nc\nd\ne\nf\ng\nh\n", kEight, {}},
+      {"CR LF ends", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n", kEight, {}},
+      {"CR ends", "a\rb\rc\rd\re\rf\rg\rh\r", kEight, {}},
+      {"mixed ends, and a last line without one", "a\nb\r\nc\rd\ne\nf\ng\nh", kEight, {}},
+      {"a byte order mark is skipped", "\xEF\xBB\xBF" "a\nb\nc\nd\ne\nf\ng\nh", kEight, {}},
+      {"blank lines are lines, LF CR is two ends", "\n\n\n\n\n\n\n\r", Lines({}), {}},
+      {"letters and box drawing",
+       "Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n2\n3\n4\n5\n6\n7\n8\n",
+       "Z\x81rich \xc9\xcd\xbb\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"control characters and tabs pass", "\t\x01x\n2\n3\n4\n5\n6\n7\n8\n",
+       "\t\x01x\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"a line longer than its field is kept whole, with a warning",
+       "Z\xc3\xbcrich Bulletin Board\n(503) 555-01423\n3\n4\n5\n6\n7\n8\n",
+       "Z\x81rich Bulletin Board\r\n(503) 555-01423\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       {{false, 1, 22, "entry 1, name: 21 characters, and the field holds 20"},
+        {false, 2, 15, "entry 1, line2: 15 characters"}}},
+      {"a short last entry", "a\nb\nc\nd\ne\nf\ng\nh\nnext\n",
+       kEight + "next\r\n", {{false, 9, 1, "the last entry, 2, has only 1 of its 8 lines"}}},
+      {"empty input", "", "", {{false, 1, 1, "the input is empty"}}},
+      {"no code page 437 form", "a\nPrice \xe2\x82\xac" "5, \xe2\x80\x9cquoted\xe2\x80\x9d\n",
+       "", {{true, 2, 7, "\xe2\x82\xac (U+20AC) has no form in code page 437"}}},
+      {"an emoji", "\xf0\x9f\x98\x80", "", {{true, 1, 1, "(U+1F600) has no form"}}},
+      {"not UTF-8: a code page 437 byte", "ok\nCaf\x82\n", "",
+       {{true, 2, 4, "byte 82 is not UTF-8"}}},
+      {"not UTF-8: an overlong form and a surrogate", "\xc0\xaf\n\xed\xa0\x80\n", "",
+       {{true, 1, 1, "byte C0"}, {true, 2, 1, "byte ED"}}},
+      {"a Ctrl-Z", "a\x1a" "b\n", "", {{true, 1, 2, "a Ctrl-Z, which would end the list"}}},
+  };
+  for (const ImportCase& c : cases) Expect(c, ImportText(c.input));
+}
+
+TEST(ImportText, RefusesA513thEntry) {
+  std::string input;
+  for (int i = 0; i < 512 * 8; ++i) input += "x\n";
+  EXPECT_FALSE(ImportText(input).failed);
+  ImportResult got = ImportText(input + "one more\n");
+  ASSERT_TRUE(got.failed);
+  EXPECT_EQ(got.messages.at(0).at.line, 4097u);
+  EXPECT_TRUE(got.list.empty());
+}
+
+TEST(ImportText, ShowsAHundredErrorsAndCountsTheRest) {
+  std::string input;
+  for (int i = 0; i < 150; ++i) input += "\xff\n";
+  ImportResult got = ImportText(input);
+  ASSERT_EQ(got.messages.size(), 101u);
+  EXPECT_EQ(got.messages.back().text, "50 more errors not shown");
+}
+
+TEST(ImportJson, ReadsWhatTheDumpWrites) {
+  const std::vector<ImportCase> cases = {
+      {"the dump's own form",
+       "[\n  {\"name\": \"Alpha\", \"line2\": \"2\", \"line3\": \"3\", \"line4\": \"4\", "
+       "\"line5\": \"5\", \"line6\": \"6\", \"line7\": \"7\", \"line8\": \"8\", \"value\": 0}\n]\n",
+       "Alpha\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"missing keys are empty lines, in any order",
+       R"([{"line3": "c", "name": "a"}, {}])", Lines({"a", "", "c"}) + Lines({}), {}},
+      {"escapes and code page 437", R"([{"name": "\u2554\u2550\u2557 Caf\u00e9", "line2": "t\tb\nc"}])",
+       Lines({"\xc9\xcd\xbb Caf\x82", "t\tb\nc"}), {}},
+      {"a byte order mark", "\xEF\xBB\xBF[{\"name\": \"a\"}]", Lines({"a"}), {}},
+      {"a value other than 0", "[{\"name\": \"a\",\n \"value\": 7}]", Lines({"a"}),
+       {{false, 2, 2, "entry 1: value is 7, which a list cannot carry"}}},
+      {"a text longer than its field", R"([{"line5": "12345678"}])", Lines({"", "", "", "", "12345678"}),
+       {{false, 1, 12, "entry 1, line5: 8 characters, and the field holds 7"}}},
+      {"no entries", "[]", "", {{false, 1, 1, "no entries"}}},
+      {"not JSON", "[{\"name\": \"a\",]", "", {{true, 1, 15, "not valid JSON: syntax error"}}},
+      {"not UTF-8", "[{\"name\": \"\xff\"}]", "", {{true, 1, 12, "not valid JSON"}}},
+      {"empty input", "", "", {{true, 1, 1, "not valid JSON"}}},
+      {"not an array", R"({"name": "a"})", "", {{true, 1, 1, "the JSON is an object"}}},
+      {"an entry that is not an object", R"([{"name": "a"}, "b"])", "",
+       {{true, 1, 17, "entry 2 is a string, not an object"}}},
+      {"an unknown key", "[\n {\"name\": \"a\", \"phone\": \"1\"}]", "",
+       {{true, 2, 16, "entry 1: unknown key \"phone\""}}},
+      {"a key twice", R"([{"name": "a", "name": "b"}])", "",
+       {{true, 1, 16, "entry 1: \"name\" is given twice"}}},
+      {"a text that is not a string", R"([{"name": 5}])", "",
+       {{true, 1, 3, "entry 1: name must be a string, not a number"}}},
+      {"a text that is an array", R"([{"line2": ["a"]}])", "",
+       {{true, 1, 3, "entry 1: line2 must be a string, not an array"}}},
+      {"a value that is not a whole number", R"([{"value": "0"}, {"value": 1.5}])", "",
+       {{true, 1, 3, "entry 1: value must be a number"}}},
+      {"a value out of range", R"([{"value": 65536}])", "",
+       {{true, 1, 3, "value must be a whole number from 0 to 65535"}}},
+      {"a CR in a text", R"([{"name": "a\rb"}])", "",
+       {{true, 1, 11, "entry 1, name: a CR, which would end the line"}}},
+      {"a Ctrl-Z in a text", R"([{"line8": "\u001a"}])", "",
+       {{true, 1, 12, "entry 1, line8: a Ctrl-Z"}}},
+      {"no code page 437 form", R"([{"name": "\u20ac"}])", "",
+       {{true, 1, 11, "(U+20AC) has no form in code page 437"}}},
+  };
+  for (const ImportCase& c : cases) Expect(c, ImportJson(c.input));
+}
+
+TEST(ImportJson, RefusesA513thEntry) {
+  std::string input = "[{}";
+  for (int i = 1; i < 512; ++i) input += ",{}";
+  EXPECT_FALSE(ImportJson(input + "]").failed);
+  ImportResult got = ImportJson(input + ",{}]");
+  ASSERT_TRUE(got.failed);
+  EXPECT_NE(got.messages.at(0).text.find("entry 513"), std::string::npos);
+}
+
+// Encoding is the exact inverse of the decoding the dump uses: every byte
+// comes back as itself, and nothing else has a form.
+TEST(Cp437, EncodingInvertsDecoding) {
+  int mapped = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t code = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(Cp437FromUnicode(code), byte) << "byte " << byte;
+  }
+  for (char32_t code = 0; code < 0x10000; ++code) mapped += Cp437FromUnicode(code).has_value();
+  EXPECT_EQ(mapped, 256);
+}
+
+}  // namespace
