@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "list/cp437.h"
 #include "list/line_scan.h"
@@ -214,8 +214,8 @@ std::string DescribeFinding(const Finding& f) {
 }
 
 platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
-  std::vector<std::uint8_t> buffer(kListReadSize);
-  ListReader reader(list, buffer);
+  auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
+  ListReader reader(list, buffer->bytes);
   TextScanner scanner(sink);
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {

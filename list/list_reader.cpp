@@ -92,7 +92,7 @@ std::uint64_t ListReader::CountBytesAfterEndMark() {
 namespace {
 
 // The one buffer for the one list a run reads.
-std::uint8_t read_buffer[kListReadSize];
+ListReadBuffer read_buffer;
 
 void StopOnReadError(const ListReader& reader) {
   if (!reader.error().ok()) {
@@ -115,7 +115,7 @@ void ReadList() {
   platform::OpenResult list = os.OpenForReading(kListFileName);
   if (!list.error.ok()) return;
 
-  ListReader reader(list.file, read_buffer);
+  ListReader reader(list.file, read_buffer.bytes);
   for (std::size_t slot = 1;; ++slot) {
     if (slot > kTableSlots) {
       ConsoleWriteCheckedLine("Too many entries in BBSLIST.DAT (at most 512)",

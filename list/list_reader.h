@@ -22,6 +22,13 @@ inline constexpr char kListFileName[] = "BBSLIST.DAT";
 // through a long file, and smaller ones spend the time in system calls.
 inline constexpr std::size_t kListReadSize = 128 * 1024;
 
+// A buffer for ListReader. Reads into the start of a page were measured
+// several times faster than into a heap block, which begins 16 bytes in:
+// the kernel's copy is what a read of a long list spends its time on.
+struct alignas(4096) ListReadBuffer {
+  std::uint8_t bytes[kListReadSize];
+};
+
 // Where the text of a line stopped.
 enum class LineEnd : std::uint8_t { kCr, kEndMark, kEndOfFile };
 

@@ -28,7 +28,7 @@ ROUND_TRIP_LISTS = {
 
 
 def needs_dump(runner):
-    return None if runner.dump_program else "no bbslist-dump given"
+    return None if runner.tools.get("dump") else "no bbslist-dump given"
 
 
 def dump_round_trip(runner, folder):
@@ -183,7 +183,7 @@ def dump_real_failures(runner, folder):
         return reason
     write(folder, "BBSLIST.INF", record(b"A") * 3)
     with open("/dev/full", "wb") as full:
-        status = subprocess.run(runner.emulator + [runner.dump_program], cwd=folder,
+        status = subprocess.run(runner.emulator + [runner.tools["dump"]], cwd=folder,
                                 stdout=full, stderr=subprocess.PIPE, timeout=60)
     expect("full disk: status", status.returncode, 1)
     if b"cannot write standard output" not in status.stderr:

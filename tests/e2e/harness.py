@@ -70,12 +70,24 @@ class Runner:
                               timeout=timeout)
         return Run(done.returncode, done.stdout)
 
+    def tool(self, name, folder, args=(), stdin=b"", user=None, **options):
+        """Runs the companion program `name` ("dump", "check" or "import")
+        in `folder`, as `user` if given."""
+        command = self.emulator + [self.tools[name]] + list(args)
+        if user is not None:
+            command = (["setpriv", f"--reuid={user}", f"--regid={user}",
+                        "--clear-groups", "env"] + self.user_env + command)
+        if "stdout" in options:
+            done = subprocess.run(command, cwd=folder, input=stdin,
+                                  stderr=subprocess.PIPE, timeout=120, **options)
+        else:
+            done = subprocess.run(command, cwd=folder, input=stdin,
+                                  capture_output=True, timeout=120, **options)
+        return Run(done.returncode, done.stdout, done.stderr)
+
     def dump(self, folder, args=(), stdin=b""):
         """Runs bbslist-dump in `folder`."""
-        done = subprocess.run(self.emulator + [self.dump_program] + list(args),
-                              cwd=folder, input=stdin, capture_output=True,
-                              timeout=60)
-        return Run(done.returncode, done.stdout, done.stderr)
+        return self.tool("dump", folder, args, stdin)
 
     def start(self, folder, **options):
         child = subprocess.Popen(self.command(), cwd=folder,

@@ -17,7 +17,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
 import conditions  # noqa: E402
+import check_cases  # noqa: E402
 import dump_cases  # noqa: E402
+import import_cases  # noqa: E402
 from harness import Runner  # noqa: E402
 
 
@@ -35,18 +37,23 @@ def main():
                         help="NAME=VALUE for runs as the ordinary user, such "
                              "as a wine prefix of that user's own")
     parser.add_argument("--dump", help="bbslist-dump, for its cases")
+    parser.add_argument("--check", help="bbslist-check, for its cases")
+    parser.add_argument("--import", dest="import_", help="bbslist-import, for its cases")
     options = parser.parse_args()
 
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
     runner.dynamic = options.dynamic
-    runner.dump_program = options.dump and os.path.abspath(options.dump)
+    runner.tools = {name: os.path.abspath(path) for name, path in
+                    (("dump", options.dump), ("check", options.check),
+                     ("import", options.import_)) if path}
     # A wine prefix must belong to the user who runs it, so the test command
     # may hand one over for the ordinary user's runs.
     runner.user_env = (options.user_env +
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     passed = failed = skipped = 0
-    for case in cases.ALL + conditions.ALL + dump_cases.ALL:
+    for case in (cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
+                 import_cases.ALL):
         if options.only and options.only not in case.__name__:
             continue
         scratch = tempfile.mkdtemp(prefix="bbslist-e2e-")

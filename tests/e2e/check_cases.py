@@ -1,0 +1,141 @@
+"""bbslist-check: what the converter will do with a list, as editors read it."""
+import os
+import subprocess
+
+from harness import expect, group, read, write
+from cases import ALPHA
+
+LF_LIST = b"Z\xc3\xbcrich BBS\n(503) 555-0142\nZ\xc3\xbcrich\n4\n5\n6\n7\n8\n"
+# Read as the converter reads it: one line, cut after 20 bytes.
+LF_PLACES = ["1:%d" % (LF_LIST.index(b"\n") + 1), "1:2", "1:21", "1:1"]
+
+
+def needs_check(runner):
+    return None if runner.tools.get("check") else "no bbslist-check given"
+
+
+def finding_places(stdout, name=b"BBSLIST.DAT"):
+    """The FILE:LINE:COLUMN of each finding line, each checked for the form
+    editors read."""
+    places = []
+    for line in stdout.split(b"\n")[:-1]:
+        place, sep, text = line.partition(b": warning: ")
+        if not sep or not text or not place.startswith(name + b":"):
+            raise AssertionError(f"not a finding line: {line!r}")
+        places.append(place[len(name) + 1:].decode())
+    return places
+
+
+# Lists and the places of their findings, with words each finding must hold.
+FINDINGS = {
+    "a sound list": (ALPHA + ALPHA + b"\x1a", []),
+    "the new user's list: UTF-8, LF ends, a long phone number":
+        (LF_LIST, list(zip(LF_PLACES, [b"LF without a CR", b"C3 BC are \xc3\xbc (U+00FC)",
+                                       b"drops the last %d" % (len(LF_LIST) - 20),
+                                       b"only 1 of its 8 lines"]))),
+    "a cut in the second entry":
+        (ALPHA + group(b"Beta", b"(503) 555-01423"), [("10:15", b"entry 2, line2"),
+                                                        ("9:1", b"only 2 of its 8")]),
+    "a blank line after the last entry": (ALPHA + b"\r\n", [("9:1", b"a blank line")]),
+    "bytes after the Ctrl-Z": (ALPHA + b"\x1agarbage", [("9:1", b"the 7 bytes behind it")]),
+    "an empty list": (b"", [("1:1", b"the list is empty")]),
+    "a 513th entry": (ALPHA * 513, [("4097:1", b"entry 513 starts here")]),
+}
+
+
+def check_findings(runner, folder):
+    if reason := needs_check(runner):
+        return reason
+    for what, (listing, wanted) in FINDINGS.items():
+        write(folder, "BBSLIST.DAT", listing)
+        run = runner.tool("check", folder)
+        expect(f"{what}: status", run.status, 1 if wanted else 0)
+        expect(f"{what}: errors", run.stderr, b"")
+        expect(f"{what}: places", finding_places(run.stdout), [p for p, _ in wanted])
+        for line, (_, words) in zip(run.stdout.split(b"\n"), wanted):
+            if words not in line:
+                raise AssertionError(f"{what}: {line!r} does not say {words!r}")
+
+
+def check_clean_example(runner, folder):
+    """The project's example list is what a well-kept list looks like."""
+    if reason := needs_check(runner):
+        return reason
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "BBSLIST.DAT")
+    with open(example, "rb") as f:
+        write(folder, "BBSLIST.DAT", f.read())
+    run = runner.tool("check", folder)
+    expect("example: status, output", (run.status, run.stdout, run.stderr), (0, b"", b""))
+
+
+def check_names_and_arguments(runner, folder):
+    if reason := needs_check(runner):
+        return reason
+    run = runner.tool("check", folder)
+    expect("missing list: status", run.status, 2)
+    if not run.stderr.startswith(b"bbslist-check: cannot open BBSLIST.DAT: ") or \
+            len(run.stderr) < 45:
+        raise AssertionError(f"missing list: message {run.stderr!r} gives no reason")
+    write(folder, "bbslist.dat", ALPHA + b"\r\n")
+    expect("lower-case name", finding_places(runner.tool("check", folder).stdout), ["9:1"])
+    write(folder, "other.txt", b"")
+    expect("a name given", finding_places(runner.tool("check", folder, ["other.txt"]).stdout,
+                                          b"other.txt"), ["1:1"])
+    run = runner.tool("check", folder, ["-"], stdin=LF_LIST)
+    expect("standard input", finding_places(run.stdout, b"<stdin>"), LF_PLACES)
+    for args in (["--bogus"], ["a.dat", "b.dat"]):
+        run = runner.tool("check", folder, args)
+        expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
+        if not run.stderr.startswith(b"usage: bbslist-check"):
+            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
+    run = runner.tool("check", folder, ["--help"])
+    if run.status != 0 or not run.stdout.startswith(b"usage: bbslist-check"):
+        raise AssertionError("--help gives no usage on standard output")
+    run = runner.tool("check", folder, ["--version"])
+    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-check"))
+
+
+def check_real_failures(runner, folder):
+    """Standard output on a full disk, and a read that fails."""
+    if reason := needs_check(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", b"")
+    with open("/dev/full", "wb") as full:
+        run = runner.tool("check", folder, stdout=full)
+    expect("full disk: status", run.status, 2)
+    if b"bbslist-check: cannot write standard output: " not in run.stderr:
+        raise AssertionError(f"full disk: message {run.stderr!r}")
+    if runner.on_windows:
+        return "/proc/self/mem is Linux's"
+    run = runner.tool("check", folder, ["/proc/self/mem"])
+    expect("failed read: status", run.status, 2)
+    if not run.stderr.startswith(b"bbslist-check: cannot read /proc/self/mem: "):
+        raise AssertionError(f"failed read: message {run.stderr!r}")
+
+
+def check_one_gigabyte_line(runner, folder):
+    """A 1 GiB line of UTF-8 text is checked in bounded memory: the check
+    streams like the converter."""
+    if reason := needs_check(runner):
+        return reason
+    path = os.path.join(folder, "BBSLIST.DAT")
+    with open(path, "wb") as f:
+        f.write(b"\xc3\xbc" * (1 << 19))
+        f.truncate(1 << 30)  # the rest sparse: NUL bytes, no disk used
+    # Measured by GNU time, whose child starts small: a child of this
+    # process would count the test's own memory as its peak.
+    command = ["/usr/bin/time", "-f", "peak %M KiB"] + runner.emulator + [runner.tools["check"]]
+    run = subprocess.run(command, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
+                         timeout=600)
+    expect("status", run.returncode, 1)
+    expect("places", finding_places(run.stdout), ["1:1", "1:21", "1:1"])
+    if b"drops the last %d" % ((1 << 30) - 20) not in run.stdout:
+        raise AssertionError(f"the cut is not counted whole: {run.stdout!r}")
+    peak_mib = int(run.stderr.split(b"peak ")[-1].split()[0]) / 1024
+    if not runner.emulator and peak_mib > runner.memory_bound_mib:
+        raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "
+                             f"{runner.memory_bound_mib} MiB")
+
+
+ALL = [check_findings, check_clean_example, check_names_and_arguments,
+       check_real_failures, check_one_gigabyte_line]

@@ -1,0 +1,196 @@
+"""bbslist-import: lists from today's editors and from JSON, and the round
+trip list -> records -> JSON -> list -> the same records."""
+import json
+import os
+import random
+
+from harness import CAPACITIES, expect, group, names, read, record, write
+from cases import ALPHA
+from conditions import NOBODY, as_nobody
+from dump_cases import LABELS, ROUND_TRIP_LISTS
+
+OLD = b"the old list\r\n"
+
+
+def needs_import(runner):
+    for tool in ("import", "dump"):
+        if not runner.tools.get(tool):
+            return f"no bbslist-{tool} given"
+    return None
+
+
+def error_lines(stderr):
+    return [line for line in stderr.split(b"\n") if b": error: " in line]
+
+
+def import_text_line_ends(runner, folder):
+    """Every kind of line end, a byte order mark and a last line without an
+    end all give the same list; the texts arrive in code page 437."""
+    if reason := needs_import(runner):
+        return reason
+    lines = [b"Z\xc3\xbcrich BBS", b"(503) 555-0142", b"\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97",
+             b"", b"9600", b"tab\there", b"", b"last"]
+    wanted = group(b"Z\x81rich BBS", b"(503) 555-0142", b"\xc9\xcd\xbb", b"", b"9600",
+                   b"tab\there", b"", b"last")
+    for what, text in (("LF", b"\n".join(lines) + b"\n"), ("CR LF", b"\r\n".join(lines)),
+                       ("CR", b"\r".join(lines) + b"\r"),
+                       ("mixed, with a byte order mark", b"\xef\xbb\xbf" + lines[0] + b"\r\n" +
+                        b"\n".join(lines[1:4]) + b"\r" + b"\r\n".join(lines[4:]) + b"\n")):
+        run = runner.tool("import", folder, stdin=text)
+        expect(f"{what}: status and messages", (run.status, run.stderr), (0, b""))
+        expect(f"{what}: list", run.stdout, wanted)
+    write(folder, "list.txt", b"\n".join(lines))
+    run = runner.tool("import", folder, ["--from=text", "list.txt"])
+    expect("from a file", run.stdout, wanted)
+
+
+def import_errors_write_nothing(runner, folder):
+    if reason := needs_import(runner):
+        return reason
+    cases = [
+        ("no code page 437 form", ["-"], b"ok\nPrice \xe2\x82\xac5\n",
+         b"<stdin>:2:7: error: entry 1, line2: \xe2\x82\xac (U+20AC) has no form"),
+        ("not UTF-8", [], b"Caf\x82\n", b"<stdin>:1:4: error: entry 1, name: byte 82"),
+        ("an unknown key", ["--from", "json"], b'[{"name": "a", "phone": "1"}]',
+         b"<stdin>:1:16: error: entry 1: unknown key"),
+        ("a 513th entry", ["--from", "json"], b"[" + b",".join([b"{}"] * 513) + b"]",
+         b"error: entry 513"),
+    ]
+    for what, args, text, message in cases:
+        run = runner.tool("import", folder, args, stdin=text)
+        expect(f"{what}: status and output", (run.status, run.stdout), (1, b""))
+        if not any(line.startswith(message) or message in line
+                   for line in error_lines(run.stderr)):
+            raise AssertionError(f"{what}: {run.stderr!r} does not say {message!r}")
+
+
+def import_output_replaces_only_clean_imports(runner, folder):
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", OLD)
+    write(folder, "bad.txt", b"\xe2\x80\x9cquoted\xe2\x80\x9d\n")
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "bad.txt"])
+    expect("an input error: status", run.status, 1)
+    expect("an input error: the old list", read(folder, "BBSLIST.DAT"), OLD)
+    expect("an input error: no file left behind", names(folder), ["BBSLIST.DAT", "bad.txt"])
+    write(folder, "good.txt", b"Alpha BBS\n")
+    run = runner.tool("import", folder, ["good.txt", "--output", "BBSLIST.DAT"])
+    expect("a clean import: status, output", (run.status, run.stdout), (0, b""))
+    expect("a clean import: the new list", read(folder, "BBSLIST.DAT"),
+           group(b"Alpha BBS"))
+    expect("a clean import: no file left behind", names(folder),
+           ["BBSLIST.DAT", "bad.txt", "good.txt"])
+
+
+def import_output_in_a_locked_folder(runner, folder):
+    """As the ordinary user, in a folder that user cannot write: the list is
+    left as it was and nothing is made."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", OLD)
+    write(folder, "good.txt", b"Alpha BBS\n")
+    as_nobody(folder)
+    os.chmod(folder, 0o555)
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "good.txt"], user=NOBODY)
+    expect("status", run.status, 1)
+    if b"bbslist-import: cannot create BBSLIST.DAT.import-1.tmp" not in run.stderr:
+        raise AssertionError(f"message {run.stderr!r}")
+    expect("the old list", read(folder, "BBSLIST.DAT"), OLD)
+    expect("files", names(folder), ["BBSLIST.DAT", "good.txt"])
+
+
+def import_output_on_full_disk(runner, folder):
+    if reason := needs_import(runner):
+        return reason
+    with open("/dev/full", "wb") as full:
+        run = runner.tool("import", folder, stdin=b"Alpha\n", stdout=full)
+    expect("status", run.status, 1)
+    if b"bbslist-import: cannot write standard output: " not in run.stderr:
+        raise AssertionError(f"message {run.stderr!r}")
+
+
+def import_limits_and_arguments(runner, folder):
+    if reason := needs_import(runner):
+        return reason
+    run = runner.tool("import", folder, stdin=b"x" * ((16 << 20) + 1))
+    expect("too large: status and output", (run.status, run.stdout), (1, b""))
+    if b"larger than 16 MiB" not in run.stderr:
+        raise AssertionError(f"too large: message {run.stderr!r}")
+    run = runner.tool("import", folder, ["missing.txt"])
+    expect("missing input: status", run.status, 1)
+    if not run.stderr.startswith(b"bbslist-import: cannot open missing.txt: "):
+        raise AssertionError(f"missing input: message {run.stderr!r}")
+    for args in (["--from", "xml"], ["--from"], ["--output"], ["a", "b"], ["--bogus"]):
+        run = runner.tool("import", folder, args)
+        expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
+        if not run.stderr.startswith(b"usage: bbslist-import"):
+            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
+    run = runner.tool("import", folder, ["--version"])
+    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-import"))
+
+
+def generated_lists(count):
+    """Lists of every kind of byte and line end, from a fixed seed: texts
+    with high, control and LF bytes, overlong lines, bare CRs, short groups
+    and end marks."""
+    rng = random.Random(437)
+    alphabet = bytes(b for b in range(256) if b not in (13, 26))
+    for _ in range(count):
+        out = b""
+        for _ in range(rng.randint(1, 40)):
+            text = bytes(rng.choice(alphabet) for _ in range(rng.choice([0, 3, 15, 90])))
+            out += text + rng.choice([b"\r\n", b"\r\n", b"\r"])
+        if rng.random() < 0.3:
+            out += b"\x1a" + bytes(rng.randrange(256) for _ in range(5))
+        yield out
+
+
+def import_json_round_trip(runner, folder):
+    """Every kind of record the converter makes comes back from its JSON:
+    dump, import and convert again give the same record file."""
+    if reason := needs_import(runner):
+        return reason
+    lists = dict(ROUND_TRIP_LISTS)
+    lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
+    first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
+    os.makedirs(first)
+    os.makedirs(again)
+    for what, listing in lists.items():
+        write(first, "BBSLIST.DAT", listing)
+        expect(f"{what}: conversion", runner.run(first).status, 0)
+        dumped = runner.dump(first, ["--format", "json"])
+        expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
+        run = runner.tool("import", again, ["--from", "json", "--output", "BBSLIST.DAT"],
+                          stdin=dumped.stdout)
+        expect(f"{what}: import", (run.status, error_lines(run.stderr)), (0, []))
+        expect(f"{what}: conversion of the import", runner.run(again).status, 0)
+        expect(f"{what}: records after the round trip",
+               read(again, "BBSLIST.INF"), read(first, "BBSLIST.INF"))
+
+
+def import_text_converts_as_typed(runner, folder):
+    """A list typed in a UTF-8 editor, imported and converted, holds what
+    was typed, each line cut to its field, as bbslist-dump shows it."""
+    if reason := needs_import(runner):
+        return reason
+    typed = ["Zürich BBS", "(044) 555-01234", "Zürich, Schweiz", "", "28800",
+             "╔═══ Türen, Spiele ═══╗", "Sysop: Jürg Müller", "FidoNet 2:301/1"] * 2
+    write(folder, "typed.txt", "\n".join(typed).encode("utf-8") + b"\n")
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "typed.txt"])
+    expect("status", run.status, 0)
+    expect("one warning, for the long phone number, in each entry",
+           [line.split(b": warning: ")[0] for line in run.stderr.split(b"\n") if line],
+           [b"typed.txt:2:15", b"typed.txt:10:15"])
+    expect("conversion", runner.run(folder).status, 0)
+    got = json.loads(runner.dump(folder, ["--format", "json"]).stdout)
+    for i, entry in enumerate(got):
+        for j, (label, capacity) in enumerate(zip(LABELS, CAPACITIES)):
+            expect(f"entry {i + 1} {label}", entry[label], typed[i * 8 + j][:capacity])
+    expect("records", read(folder, "BBSLIST.INF")[:512],
+           record(*[t.encode("cp437") for t in typed[:8]]))
+
+
+ALL = [import_text_line_ends, import_errors_write_nothing,
+       import_output_replaces_only_clean_imports, import_output_in_a_locked_folder,
+       import_output_on_full_disk, import_limits_and_arguments, import_json_round_trip,
+       import_text_converts_as_typed]
