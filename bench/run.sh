@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the converter against the physical limits of a run: cp copying the
 # same list (start-up and a few system calls), and cat reading it (the page
-# cache). Prints medians, ratios, peak memory and system calls. Asserts
-# nothing: the figures are for reading.
+# cache); and bbslist-check, which reads through the same line reader,
+# against the converter. Prints medians, ratios, peak memory and system
+# calls. Asserts nothing: the figures are for reading.
 #
 # usage: bash bench/run.sh [RUNS_PER_LOOP]
 set -euo pipefail
@@ -25,6 +26,9 @@ fi
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBBSLIST_TESTS=OFF >/dev/null
 cmake --build build/bench -j 4 >/dev/null
 program=$PWD/build/bench/bbslist
+check=$PWD/build/bench/bbslist-check
+# The check ends with status 1 when it has findings, as on these lists.
+checked="sh -c '$check >/dev/null || [ \$? -eq 1 ]'"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,15 +39,17 @@ median() {  # hyperfine JSON export -> "median_a median_b"
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(" ".join("%.6f" % x["median"] for x in r))' "$1"
 }
 
-compare() {  # title, folder, per-run divisor, our command, their command
-  local title=$1 folder=$2 divisor=$3 ours=$4 theirs=$5
+compare() {  # title, folder, per-run divisor, our command, their command[, names]
+  local title=$1 folder=$2 divisor=$3 ours=$4 theirs=$5 names=${6:-"bbslist other"}
   (cd "$folder" && hyperfine -N --warmup 3 --runs 25 --export-json "$work/h.json" \
       "$ours" "$theirs" >/dev/null)
   read -r a b < <(median "$work/h.json")
-  python3 - "$title" "$a" "$b" "$divisor" <<'PY'
+  python3 - "$title" "$a" "$b" "$divisor" $names <<'PY'
 import sys
 title, a, b, n = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
-print(f"{title:<34} bbslist {a / n * 1e3:9.3f} ms   other {b / n * 1e3:9.3f} ms   ratio {a / b:5.2f}x")
+ours, theirs = sys.argv[5], sys.argv[6]
+print(f"{title:<34} {ours} {a / n * 1e3:9.3f} ms   {theirs} {b / n * 1e3:9.3f} ms"
+      f"   ratio {a / b:5.2f}x")
 PY
 }
 
@@ -55,20 +61,30 @@ compare "256 MiB of 64 KiB lines vs cat" "$work/long" 1 \
   "sh -c '$program >/dev/null'" "sh -c 'cat BBSLIST.DAT >/dev/null'"
 compare "1 GiB single line vs cat" "$work/huge" 1 \
   "sh -c '$program >/dev/null'" "sh -c 'cat BBSLIST.DAT >/dev/null'"
+echo "== bbslist-check against the converter, on the same lists"
+compare "check, 512 entries" "$work/small" "$loop" \
+  "sh -c 'for i in \$(seq $loop); do $check >/dev/null; done'" \
+  "sh -c 'for i in \$(seq $loop); do $program >/dev/null; done'" "check bbslist"
+compare "check, 256 MiB of 64 KiB lines" "$work/long" 1 \
+  "$checked" "sh -c '$program >/dev/null'" "check bbslist"
+compare "check, 1 GiB single line" "$work/huge" 1 \
+  "$checked" "sh -c '$program >/dev/null'" "check bbslist"
 
 peak() {  # folder, command...: the maximum resident set size in KiB
-  local folder=$1
+  local folder=$1 report
   shift
-  (cd "$folder" && /usr/bin/time -v "$@" 2>&1 >/dev/null |
-    awk -F': ' '/Maximum resident set size/ {print $2}')
+  # The check's status 1 for its findings is no failure here.
+  report=$(cd "$folder" && /usr/bin/time -v "$@" 2>&1 >/dev/null) || [ $? -eq 1 ]
+  awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$report"
 }
 
 echo "== peak memory (maximum resident set size from /usr/bin/time -v)"
 for d in small mebibyte long huge; do
   ours=$(peak "$work/$d" "$program")
+  checked=$(peak "$work/$d" "$check")
   theirs=$(peak "$work/$d" cat BBSLIST.DAT)
-  python3 -c 'import sys; d,a,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]); print(f"{d:<16} {a:>6} KiB bbslist, {b:>6} KiB cat, ratio {a/b:.2f}x")' \
-    "$d ($(du -h --apparent-size "$work/$d/BBSLIST.DAT" | cut -f1))" "$ours" "$theirs"
+  python3 -c 'import sys; d,a,c,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]); print(f"{d:<16} {a:>6} KiB bbslist, {c:>6} KiB check, {b:>6} KiB cat, ratio {a/b:.2f}x and {c/b:.2f}x")' \
+    "$d ($(du -h --apparent-size "$work/$d/BBSLIST.DAT" | cut -f1))" "$ours" "$checked" "$theirs"
 done
 
 echo "== system calls of a 512-entry run (strace -f -c)"

@@ -1,5 +1,9 @@
 #include "list/list_check.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,18 +14,29 @@
 
 namespace {
 
-// Index of the first byte from `i` on that is not ASCII, or `size`. Blocks
-// of 64 bytes are tested at once, which compilers turn into vector code, so
-// that a long line of plain text costs about one pass over the buffer.
-std::size_t SkipAscii(const std::uint8_t* bytes, std::size_t i, std::size_t size) {
-  constexpr std::size_t kBlock = 64;
-  while (size - i >= kBlock) {
-    std::uint8_t any = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) any |= bytes[i + j];
-    if (any & 0x80) break;
-    i += kBlock;
+// Index of the first byte from `i` on that is beyond ASCII or, with
+// `want_lf`, an LF; `size` if there is none. One pass looks for both, 64
+// bytes at a time: a long line of plain text then costs the check about one
+// memchr pass over the buffer, not two.
+std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t size,
+                          bool want_lf) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  while (size - i >= 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+    __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
+    __m128i c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+    if (want_lf) {
+      hits |= _mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(b, lf)),
+                       _mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(d, lf))));
+    }
+    if (hits != 0) break;
+    i += 64;
   }
-  while (i < size && bytes[i] < 0x80) ++i;
+#endif
+  while (i < size && bytes[i] < 0x80 && !(want_lf && bytes[i] == kLf)) ++i;
   return i;
 }
 
@@ -48,14 +63,38 @@ class TextScanner final : public LineWatcher {
   }
 
   void Text(const std::uint8_t* from, std::size_t size) override {
-    if (!lf_found_) {
-      if (const void* lf = std::memchr(from, kLf, size)) {
+    std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
+    while (i < size) {
+      if (maybe_utf8_) {
+        i = SkipPlainText(from, i, size, !lf_found_);
+      } else if (!lf_found_) {
+        const void* lf = std::memchr(from + i, kLf, size - i);
+        i = lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from)
+                          : size;
+      } else {
+        break;
+      }
+      if (i == size) break;
+      if (from[i] == kLf) {
         lf_found_ = true;
-        Report(FindingKind::kLoneLf,
-               column_ + static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from));
+        Report(FindingKind::kLoneLf, column_ + i++);
+        continue;
+      }
+      // A byte beyond ASCII, while the line may still be UTF-8.
+      Utf8Char c = DecodeUtf8(from + i, size - i);
+      if (c.kind == Utf8Char::kInvalid) {
+        maybe_utf8_ = false;
+        ++i;
+      } else if (c.kind == Utf8Char::kIncomplete) {
+        pending_size_ = size - i;
+        std::memcpy(pending_, from + i, pending_size_);
+        pending_column_ = column_ + i;
+        i = size;
+      } else {
+        Found(column_ + i, from + i, c);
+        i += c.length;
       }
     }
-    if (maybe_utf8_) ScanForUtf8(from, size);
     column_ += size;
   }
 
@@ -98,38 +137,25 @@ class TextScanner final : public LineWatcher {
     std::memcpy(first_.bytes, bytes, c.length);
   }
 
-  // Goes over the bytes beyond ASCII in `size` bytes at `from`; the first
-  // that is no part of a UTF-8 character settles the line.
-  void ScanForUtf8(const std::uint8_t* from, std::size_t size) {
+  // Goes on with a character that the last piece began; returns where the
+  // rest of the piece starts. A byte that cannot go on with it settles the
+  // line as not UTF-8, and may be an LF: the rest starts there.
+  std::size_t ContinueCharacter(const std::uint8_t* from, std::size_t size) {
     std::size_t i = 0;
-    // A character begun at the end of the last piece goes on here.
     while (pending_size_ > 0 && i < size) {
       pending_[pending_size_++] = from[i++];
       Utf8Char c = DecodeUtf8(pending_, pending_size_);
       if (c.kind == Utf8Char::kInvalid) {
         maybe_utf8_ = false;
-        return;
+        pending_size_ = 0;
+        return i - 1;
       }
       if (c.kind == Utf8Char::kValid) {
         Found(pending_column_, pending_, c);
         pending_size_ = 0;
       }
     }
-    while ((i = SkipAscii(from, i, size)) < size) {
-      Utf8Char c = DecodeUtf8(from + i, size - i);
-      if (c.kind == Utf8Char::kInvalid) {
-        maybe_utf8_ = false;
-        return;
-      }
-      if (c.kind == Utf8Char::kIncomplete) {
-        pending_size_ = size - i;
-        std::memcpy(pending_, from + i, pending_size_);
-        pending_column_ = column_ + i;
-        return;
-      }
-      Found(column_ + i, from + i, c);
-      i += c.length;
-    }
+    return i;
   }
 
   FindingSink& sink_;
