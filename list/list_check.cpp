@@ -16,8 +16,10 @@ namespace {
 
 // Index of the first byte from `i` on that is beyond ASCII or, with
 // `want_lf`, an LF; `size` if there is none. One pass looks for both, 64
-// bytes at a time: a long line of plain text then costs the check about one
-// memchr pass over the buffer, not two.
+// bytes at a time: on a list of long lines the check took a third longer
+// than the converter with a memchr for the LF and a pass for the rest, and a
+// fifth longer with this. An AVX2 form of it was measured 5% faster still,
+// not worth a second copy.
 std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t size,
                           bool want_lf) {
 #if defined(__SSE2__)
