@@ -10,21 +10,12 @@
 
 #include "list/list_import.h"
 #include "tests/fuzz/require.h"
-#include "tests/fuzz/utf8_texts.h"
+#include "tests/fuzz/import_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   ImportResult result = ImportJson(input);
-  bool any_error = false;
-  for (const ImportMessage& message : result.messages) {
-    Require(message.at.line >= 1 && message.at.column >= 1, "positions count from 1");
-    any_error = any_error || message.error;
-  }
-  Require(any_error == result.failed, "an import fails exactly when it says an error");
-  if (result.failed) {
-    Require(result.list.empty(), "a refused input makes no list");
-    return 0;
-  }
+  if (RequireMessagesAgree(result)) return 0;
   nlohmann::json parsed = nlohmann::json::parse(input, nullptr, false);
   Require(parsed.is_array() && parsed.size() <= kTableSlots, "accepted: an array of entries");
   const char* labels[8] = {"name", "line2", "line3", "line4", "line5", "line6", "line7", "line8"};

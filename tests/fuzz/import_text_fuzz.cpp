@@ -7,7 +7,7 @@
 
 #include "list/list_import.h"
 #include "tests/fuzz/require.h"
-#include "tests/fuzz/utf8_texts.h"
+#include "tests/fuzz/import_invariants.h"
 
 namespace {
 
@@ -35,16 +35,7 @@ std::vector<std::string> Lines(std::string input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   ImportResult result = ImportText(input);
-  bool any_error = false;
-  for (const ImportMessage& message : result.messages) {
-    Require(message.at.line >= 1 && message.at.column >= 1, "positions count from 1");
-    any_error = any_error || message.error;
-  }
-  Require(any_error == result.failed, "an import fails exactly when it says an error");
-  if (result.failed) {
-    Require(result.list.empty(), "a refused input makes no list");
-    return 0;
-  }
+  if (RequireMessagesAgree(result)) return 0;
   std::vector<std::string> lines = Lines(input);
   Require(lines.size() <= kTableSlots * 8, "at most 512 entries are made");
   RequireConvertsTo(result.list, lines);

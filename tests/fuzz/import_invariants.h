@@ -1,5 +1,7 @@
-// What the import fuzz targets compare: texts as code points, and records
-// decoded from code page 437, each by the simplest rule that serves.
+// What the import fuzz targets require of any import: messages that agree
+// with the outcome, and a list that converts to exactly the texts given,
+// compared as characters and as records decoded from code page 437, each by
+// the simplest rule that serves.
 #pragma once
 
 #include <array>
@@ -9,6 +11,7 @@
 
 #include "list/cp437.h"
 #include "list/list_entry.h"
+#include "list/list_import.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"
 
@@ -58,4 +61,17 @@ inline void RequireConvertsTo(const std::string& list, const std::vector<std::st
       Require(got[f] == wanted, "each text arrives, cut to its field");
     }
   }
+}
+
+// Requires that the messages have places and that the import failed exactly
+// when one of them is an error; returns whether it failed.
+inline bool RequireMessagesAgree(const ImportResult& result) {
+  bool any_error = false;
+  for (const ImportMessage& message : result.messages) {
+    Require(message.at.line >= 1 && message.at.column >= 1, "positions count from 1");
+    any_error = any_error || message.error;
+  }
+  Require(any_error == result.failed, "an import fails exactly when it says an error");
+  Require(!result.failed || result.list.empty(), "a refused input makes no list");
+  return result.failed;
 }
