@@ -210,12 +210,8 @@ std::string DescribeFinding(const Finding& f) {
         bytes += hex;
         AppendCp437AsUtf8(f.bytes[i], shown);
       }
-      std::string character;
-      AppendUtf8(f.character, character);
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(f.character));
-      return Where(f) + ": bytes " + bytes + " are " + character + " (" + code +
-             ") in UTF-8, but the record file holds code page 437 and shows them as " +
+      return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
+             " in UTF-8, but the record file holds code page 437 and shows them as " +
              shown + "; save the list in code page 437, or convert it with "
              "bbslist-import";
     }

@@ -21,12 +21,6 @@ const std::array<TextField, kTextFields>& Fields() {
 // at all should not bury the first messages.
 constexpr std::size_t kShownErrors = 100;
 
-std::string CodeOf(char32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-  return text;
-}
-
 }  // namespace
 
 const char* FieldLabel(std::size_t field) { return Fields()[field].label; }
@@ -56,15 +50,12 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
       return Fail(locate(i), where + "byte " + hex + " is not UTF-8");
     }
     std::optional<std::uint8_t> byte = Cp437FromUnicode(c.code);
-    std::string character;
-    AppendUtf8(c.code, character);
     if (c.code == kCr) {
       return Fail(locate(i), where + "a CR, which would end the line here");
     } else if (c.code == kEndMark) {
       return Fail(locate(i), where + "a Ctrl-Z, which would end the list here");
     } else if (!byte) {
-      return Fail(locate(i), where + character + " (" + CodeOf(c.code) +
-                                 ") has no form in code page 437");
+      return Fail(locate(i), where + DescribeCharacter(c.code) + " has no form in code page 437");
     }
     if (++characters == capacity + 1) cut_at = i;
     result_.list += static_cast<char>(*byte);

@@ -1,5 +1,7 @@
 #include "list/utf8.h"
 
+#include <cstdio>
+
 Utf8Char DecodeUtf8(const std::uint8_t* from, std::size_t size) {
   std::uint8_t lead = from[0];
   if (lead < 0x80) return {Utf8Char::kValid, lead, 1};
@@ -51,4 +53,12 @@ void AppendUtf8(char32_t code, std::string& out) {
     out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+std::string DescribeCharacter(char32_t code) {
+  char number[16];
+  std::snprintf(number, sizeof number, " (U+%04X)", static_cast<unsigned>(code));
+  std::string text;
+  AppendUtf8(code, text);
+  return text + number;
 }

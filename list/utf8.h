@@ -22,3 +22,6 @@ Utf8Char DecodeUtf8(const std::uint8_t* from, std::size_t size);
 
 // Appends the UTF-8 form of `code`.
 void AppendUtf8(char32_t code, std::string& out);
+
+// `code` shown for a person: the character and its number, as "ü (U+00FC)".
+std::string DescribeCharacter(char32_t code);
