@@ -11,3 +11,10 @@ inline constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z
 
 // Returns the first CR or Ctrl-Z in [from, to), or `to` if there is none.
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
+
+// The forms of the search that FindLineStop chooses from, for tests: one
+// for any machine, and one in vector instructions where the processor has
+// them (nullptr where it has not).
+using LineStopSearch = const std::uint8_t* (*)(const std::uint8_t*, const std::uint8_t*);
+const std::uint8_t* FindLineStopPortably(const std::uint8_t* from, const std::uint8_t* to);
+LineStopSearch VectorLineStopSearch();

@@ -3,26 +3,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
+// Every form of the search this machine has, and the one chosen.
+std::vector<LineStopSearch> Searches() {
+  std::vector<LineStopSearch> searches = {FindLineStop, FindLineStopPortably};
+  if (LineStopSearch vector = VectorLineStopSearch()) searches.push_back(vector);
+  return searches;
+}
+
 TEST(FindLineStop, FindsTheFirstCrOrCtrlZAnywhere) {
-  std::vector<std::uint8_t> buffer(300 + 64);
-  for (std::size_t offset : {0u, 1u, 31u}) {
-    for (std::size_t length = 0; length <= 300; ++length) {
-      const std::uint8_t* from = buffer.data() + offset;
-      std::fill(buffer.begin(), buffer.end(), 'x');
-      buffer[offset + length] = kCr;  // just outside the range: never found
-      ASSERT_EQ(FindLineStop(from, from + length), from + length) << length;
-      for (std::size_t stop = 0; stop < length; stop += 7) {
-        for (std::uint8_t byte : {kCr, kEndMark}) {
-          std::fill(buffer.begin(), buffer.end(), 'x');
-          buffer[offset + stop] = byte;
-          if (stop + 3 < length) buffer[offset + stop + 3] = kCr ^ kEndMark ^ byte;
-          ASSERT_EQ(FindLineStop(from, from + length) - from,
-                    static_cast<std::ptrdiff_t>(stop))
-              << "length " << length << ", offset " << offset;
+  for (LineStopSearch search : Searches()) {
+    std::vector<std::uint8_t> buffer(300 + 64);
+    for (std::size_t offset : {0u, 1u, 31u}) {
+      for (std::size_t length = 0; length <= 300; ++length) {
+        const std::uint8_t* from = buffer.data() + offset;
+        std::fill(buffer.begin(), buffer.end(), 'x');
+        buffer[offset + length] = kCr;  // just outside the range: never found
+        ASSERT_EQ(search(from, from + length), from + length) << length;
+        for (std::size_t stop = 0; stop < length; stop += 7) {
+          for (std::uint8_t byte : {kCr, kEndMark}) {
+            std::fill(buffer.begin(), buffer.end(), 'x');
+            buffer[offset + stop] = byte;
+            if (stop + 3 < length) buffer[offset + stop + 3] = kCr ^ kEndMark ^ byte;
+            ASSERT_EQ(search(from, from + length) - from,
+                      static_cast<std::ptrdiff_t>(stop))
+                << "length " << length << ", offset " << offset;
+          }
         }
       }
     }
@@ -34,8 +44,13 @@ TEST(FindLineStop, PassesOverLfAndOtherBytes) {
   for (int b = 0; b < 256; ++b) {
     if (b != kCr && b != kEndMark) bytes.push_back(static_cast<std::uint8_t>(b));
   }
-  EXPECT_EQ(FindLineStop(bytes.data(), bytes.data() + bytes.size()),
-            bytes.data() + bytes.size());
+  for (LineStopSearch search : Searches()) {
+    EXPECT_EQ(search(bytes.data(), bytes.data() + bytes.size()), bytes.data() + bytes.size());
+    // Each byte again at every place of a vector, beside the stops.
+    std::vector<std::uint8_t> spread(bytes.size() * 4);
+    for (std::size_t i = 0; i < spread.size(); ++i) spread[i] = bytes[(i * 7) % bytes.size()];
+    EXPECT_EQ(search(spread.data(), spread.data() + spread.size()), spread.data() + spread.size());
+  }
 }
 
 }  // namespace
