@@ -23,6 +23,9 @@ inline constexpr char kListFileName[] = "BBSLIST.DAT";
 // Reads of 128 KiB, as cat makes them: larger ones were measured no faster
 // through a long file, and smaller ones spend the time in system calls.
 inline constexpr std::size_t kListReadSize = 128 * 1024;
+// The fewest bytes a search for a line's end looks at when the buffer holds
+// them: two vectors.
+inline constexpr std::size_t kMinimumWindow = 64;
 
 // A buffer for ListReader. Reads into the start of a page were measured
 // several times faster than into a heap block, which begins 16 bytes in:
@@ -141,8 +144,12 @@ inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
     std::size_t available = end_ - position_;
     const std::uint8_t* from = buffer_ + position_;
     std::size_t limit = available < room ? available : room;
-    const std::uint8_t* stop = FindLineStop(from, from + limit);
+    // Fields are short: the search looks at a window of some vectors at
+    // least, where the buffer has them, and its answer is cut to the field.
+    std::size_t window = limit > kMinimumWindow ? limit : kMinimumWindow;
+    const std::uint8_t* stop = FindLineStop(from, from + (available < window ? available : window));
     std::size_t count = static_cast<std::size_t>(stop - from);
+    if (count > limit) count = limit;
     std::memcpy(out + taken, from, count);
     if (watcher != nullptr && count > 0) watcher->Text(from, count);
     taken += count;
@@ -157,7 +164,10 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
   end = LineEnd::kEndOfFile;
   while (Fill()) {
     const std::uint8_t* from = buffer_ + position_;
-    const std::uint8_t* stop = FindLineStop(from, buffer_ + end_);
+    // Most lines fit their field, and then the line end is right here.
+    const std::uint8_t* stop = *from == kCr || *from == kEndMark
+                                   ? from
+                                   : FindLineStop(from, buffer_ + end_);
     std::size_t count = static_cast<std::size_t>(stop - from);
     if (watcher != nullptr && count > 0) watcher->Text(from, count);
     passed += count;
