@@ -6,7 +6,10 @@
 #include <immintrin.h>
 #define BBSLIST_AVX2_SEARCH 1
 #ifdef __GLIBC__
+// A C header: its C type _Bool is bool in C++, as g++ knows and clang not.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #endif
 #endif
 

@@ -26,6 +26,8 @@ inline constexpr std::size_t kListReadSize = 128 * 1024;
 // The fewest bytes a search for a line's end looks at when the buffer holds
 // them: two vectors.
 inline constexpr std::size_t kMinimumWindow = 64;
+// The most bytes a watcher is shown at once: well within the nearest cache.
+inline constexpr std::size_t kWatchedPiece = 16 * 1024;
 
 // A buffer for ListReader. Reads into the start of a page were measured
 // several times faster than into a heap block, which begins 16 bytes in:
@@ -164,15 +166,22 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
   end = LineEnd::kEndOfFile;
   while (Fill()) {
     const std::uint8_t* from = buffer_ + position_;
+    const std::uint8_t* to = buffer_ + end_;
+    // A watcher looks at what the search has just passed while it is still
+    // in the processor's nearest cache: the read leaves a block in memory
+    // further out, and a second pass over all of it was measured to cost as
+    // much as the first.
+    if (watcher != nullptr && static_cast<std::size_t>(to - from) > kWatchedPiece) {
+      to = from + kWatchedPiece;
+    }
     // Most lines fit their field, and then the line end is right here.
-    const std::uint8_t* stop = *from == kCr || *from == kEndMark
-                                   ? from
-                                   : FindLineStop(from, buffer_ + end_);
+    const std::uint8_t* stop =
+        *from == kCr || *from == kEndMark ? from : FindLineStop(from, to);
     std::size_t count = static_cast<std::size_t>(stop - from);
     if (watcher != nullptr && count > 0) watcher->Text(from, count);
     passed += count;
     position_ += count;
-    if (position_ == end_) continue;  // the line goes on in the next block
+    if (stop == to) continue;  // the line goes on past this piece
     if (*stop == kEndMark) {
       end = LineEnd::kEndMark;
       return passed;

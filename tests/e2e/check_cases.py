@@ -1,8 +1,7 @@
 """bbslist-check: what the converter will do with a list, as editors read it."""
 import os
-import subprocess
 
-from harness import expect, group, read, write
+from harness import expect, group, peak_run, read, write
 from cases import ALPHA
 
 LF_LIST = b"Z\xc3\xbcrich BBS\n(503) 555-0142\nZ\xc3\xbcrich\n4\n5\n6\n7\n8\n"
@@ -122,16 +121,11 @@ def check_one_gigabyte_line(runner, folder):
     with open(path, "wb") as f:
         f.write(b"\xc3\xbc" * (1 << 19))
         f.truncate(1 << 30)  # the rest sparse: NUL bytes, no disk used
-    # Measured by GNU time, whose child starts small: a child of this
-    # process would count the test's own memory as its peak.
-    command = ["/usr/bin/time", "-f", "peak %M KiB"] + runner.emulator + [runner.tools["check"]]
-    run = subprocess.run(command, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
-                         timeout=600)
-    expect("status", run.returncode, 1)
+    run, peak_mib = peak_run(runner, runner.emulator + [runner.tools["check"]], folder)
+    expect("status", run.status, 1)
     expect("places", finding_places(run.stdout), ["1:1", "1:21", "1:1"])
     if b"drops the last %d" % ((1 << 30) - 20) not in run.stdout:
         raise AssertionError(f"the cut is not counted whole: {run.stdout!r}")
-    peak_mib = int(run.stderr.split(b"peak ")[-1].split()[0]) / 1024
     if not runner.emulator and peak_mib > runner.memory_bound_mib:
         raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "
                              f"{runner.memory_bound_mib} MiB")

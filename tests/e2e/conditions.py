@@ -10,7 +10,7 @@ import subprocess
 import time
 
 from harness import (DONE, MISSING, expect, expect_run, found, group, names,
-                     read, record, runtime_error, write)
+                     peak_run, read, record, runtime_error, write)
 
 NOBODY = 65534
 LIST = (group(b"Alpha BBS", b"(555) 010-2345", *[b""] * 6) +
@@ -190,14 +190,9 @@ def one_gigabyte_line(runner, folder):
     path = os.path.join(folder, "BBSLIST.DAT")
     with open(path, "wb") as f:
         f.truncate(1 << 30)  # sparse: no disk is used
-    child = runner.start(folder, stdout=subprocess.PIPE)
-    stdout = child.stdout.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    expect_run(type("Run", (), {"status": child.returncode, "stdout": stdout}),
-               0, b"Found: " + bytes(20) + b"\r\n" + DONE)
+    run, peak_mib = peak_run(runner, runner.command(), folder)
+    expect_run(run, 0, b"Found: " + bytes(20) + b"\r\n" + DONE)
     expect("records", read(folder, "BBSLIST.INF"), record(bytes(20)))
-    peak_mib = usage.ru_maxrss / 1024
     if peak_mib > runner.memory_bound_mib:
         raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "
                              f"{runner.memory_bound_mib} MiB")

@@ -130,3 +130,13 @@ def expect(what, got, wanted):
 def expect_run(run, status, stdout):
     expect("standard output", run.stdout, stdout)
     expect("exit status", run.status, status)
+
+
+def peak_run(runner, command, folder, timeout=600):
+    """Runs `command` in `folder` under GNU time and returns the run and its
+    peak memory in MiB. GNU time's child starts small: a child of this
+    process would count the test's own memory as its peak."""
+    done = subprocess.run(["/usr/bin/time", "-f", "peak %M KiB"] + command, cwd=folder,
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=timeout)
+    stderr, _, peak = done.stderr.rpartition(b"peak ")
+    return Run(done.returncode, done.stdout, stderr), int(peak.split()[0]) / 1024
