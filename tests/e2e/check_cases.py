@@ -1,7 +1,7 @@
 """bbslist-check: what the converter will do with a list, as editors read it."""
 import os
 
-from harness import expect, group, peak_run, read, write
+from harness import expect, group, peak_run, write
 from cases import ALPHA
 
 LF_LIST = b"Z\xc3\xbcrich BBS\n(503) 555-0142\nZ\xc3\xbcrich\n4\n5\n6\n7\n8\n"
