@@ -1,0 +1,77 @@
+# Makes the release packages of one build in DIST, then SHA256SUMS over
+# every package there. Run by the build's `dist` target.
+# Linux: bbslist_VERSION_amd64.deb (CPack) and bbslist-VERSION-linux-x86_64.tar.gz.
+# Windows: bbslist-VERSION-win64.zip.
+#
+# The archives are made here rather than by CPack, whose tar and zip take
+# entries in the order the file system lists them: sorted, with owner 0,
+# fixed modes and the time of the last commit, they come out the same bytes
+# on any machine.
+# usage: cmake -DBUILD=... -DSOURCE=... -DDIST=... -DVERSION=... -DWINDOWS=ON|OFF
+#              -DGIT=... -P make_dist.cmake
+
+# Every time in a package is the last commit's, unless the builder says.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND ${GIT} -C ${SOURCE} log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT epoch)
+    message(FATAL_ERROR "no SOURCE_DATE_EPOCH and no git history to take it from")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+set(ENV{TZ} UTC)  # zip stores local times
+
+# Folder modes come from the umask, and the .deb keeps them.
+execute_process(COMMAND sh -c umask OUTPUT_VARIABLE umask OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT umask STREQUAL "0022")
+  message(FATAL_ERROR "packages are made with umask 022, not ${umask}: run `umask 022` first")
+endif()
+
+set(stage ${BUILD}/dist-stage)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage} ${DIST})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
+  if(failed)
+    string(JOIN " " command ${ARGN})
+    message(FATAL_ERROR "failed: ${command}")
+  endif()
+endfunction()
+
+if(WINDOWS)
+  set(name bbslist-${VERSION}-win64)
+  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name})
+  file(GLOB_RECURSE files RELATIVE ${stage} ${stage}/${name}/*)
+  list(SORT files)
+  string(JOIN "\n" listing ${files})
+  file(WRITE ${stage}/files.txt "${listing}\n")
+  file(REMOVE ${DIST}/${name}.zip)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${DIST}/${name}.zip --format=zip
+                          --files-from=files.txt
+                  WORKING_DIRECTORY ${stage} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not make ${name}.zip")
+  endif()
+else()
+  set(name bbslist-${VERSION}-linux-x86_64)
+  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name} --strip)
+  run(sh -c "tar --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+--mtime=@$ENV{SOURCE_DATE_EPOCH} --format=gnu -C '${stage}' -cf - '${name}' \
+| gzip -9n > '${DIST}/${name}.tar.gz'")
+  run(cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${stage}/cpack)
+  file(GLOB debs ${stage}/cpack/*.deb)
+  file(COPY ${debs} DESTINATION ${DIST})
+endif()
+
+# The checksums of whatever packages are there, by bare name, so that
+# `sha256sum -c SHA256SUMS` works in the folder.
+file(GLOB packages RELATIVE ${DIST} ${DIST}/*.deb ${DIST}/*.tar.gz ${DIST}/*.zip)
+list(SORT packages)
+set(sums "")
+foreach(package ${packages})
+  file(SHA256 ${DIST}/${package} sum)
+  string(APPEND sums "${sum}  ${package}\n")
+endforeach()
+file(WRITE ${DIST}/SHA256SUMS "${sums}")
+message(STATUS "packages in ${DIST}: ${packages}")

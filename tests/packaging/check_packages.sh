@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Checks the release packages in dist/ without installing anything into the
+# machine's own folders: the checksums, lintian, each package unpacked and
+# its converter run on the example list (the same output and record file as
+# the build's own), the Windows texts' CR LF, and a second build of the
+# same commit from a fresh clone in another folder, compared byte for byte.
+#
+# usage: bash tests/packaging/check_packages.sh   (from the project's root,
+#        after `cmake --workflow --preset package` and `--preset package-windows`)
+set -uo pipefail
+root=$PWD
+version=$(sed -n 's/^project(bbslist VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist=$root/dist
+deb=bbslist_${version}_amd64.deb
+tarball=bbslist-${version}-linux-x86_64.tar.gz
+zip=bbslist-${version}-win64.zip
+work=$(mktemp -d)
+trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+failed=0
+
+fail() { echo "FAIL $1: $2"; failed=1; }
+pass() { echo "ok   $1: $2"; }
+check() {  # package, what, command...
+  local package=$1 what=$2
+  shift 2
+  if "$@" >"$work/out.txt" 2>&1; then pass "$package" "$what"; else
+    fail "$package" "$what"; sed 's/^/     /' "$work/out.txt" | head -n 20; fi
+}
+
+# What the build's own converter makes of the example list.
+mkdir "$work/expected"
+cp examples/BBSLIST.DAT "$work/expected/"
+(cd "$work/expected" && "$root/build/package/bbslist" >stdout.txt)
+
+same_run() {  # folder, command...: runs the unpacked converter on the example
+  local folder=$1
+  shift
+  mkdir -p "$folder/run" && cp examples/BBSLIST.DAT "$folder/run/" &&
+    (cd "$folder/run" && "$@" >stdout.txt) &&
+    cmp "$folder/run/stdout.txt" "$work/expected/stdout.txt" &&
+    cmp "$folder/run/BBSLIST.INF" "$work/expected/BBSLIST.INF"
+}
+
+versions() {  # folder of the companions, suffix[, runner...]: each shows the one version
+  local folder=$1 suffix=$2 program
+  shift 2
+  for program in bbslist-dump bbslist-check bbslist-import; do
+    [ "$("$@" "$folder/$program$suffix" --version | tr -d '\r')" = "$program $version" ] || return 1
+  done
+}
+
+check SHA256SUMS "every checksum" sh -c "cd '$dist' && sha256sum -c SHA256SUMS"
+
+# --- The .deb
+check "$deb" "lintian, no errors or warnings" lintian --fail-on error,warning "$dist/$deb"
+check "$deb" "control: name, version, no dependencies" sh -c "
+  [ \"\$(dpkg-deb -f '$dist/$deb' Package)\" = bbslist ] &&
+  [ \"\$(dpkg-deb -f '$dist/$deb' Version)\" = '$version' ] &&
+  [ -z \"\$(dpkg-deb -f '$dist/$deb' Depends)\" ]"
+check "$deb" "unpacks" dpkg-deb -x "$dist/$deb" "$work/deb"
+check "$deb" "the converter on the example" same_run "$work/deb" "$work/deb/usr/bin/bbslist"
+check "$deb" "one version in every companion" versions "$work/deb/usr/bin" ""
+check "$deb" "changelog names the version" sh -c "zcat '$work/deb/usr/share/doc/bbslist/changelog.gz' | head -n 1 | grep -q '^bbslist ($version) '"
+check "$deb" "manual pages gzipped and sound" sh -c "
+  for page in '$work'/deb/usr/share/man/man1/*.1.gz; do mandoc -Tlint -W warning \"\$page\" || exit 1; done
+  [ \$(ls '$work'/deb/usr/share/man/man1/*.1.gz | wc -l) = 4 ]"
+
+# --- The tarball
+mkdir "$work/tar"
+check "$tarball" "unpacks" tar -xzf "$dist/$tarball" -C "$work/tar"
+top=$work/tar/bbslist-${version}-linux-x86_64
+check "$tarball" "the converter on the example" same_run "$top" "$top/bin/bbslist"
+check "$tarball" "one version in every companion" versions "$top/bin" ""
+
+# --- The zip, and its programs under wine
+mkdir "$work/zip"
+check "$zip" "unpacks" sh -c "cd '$work/zip' && cmake -E tar xf '$dist/$zip'"
+top=$work/zip/bbslist-${version}-win64
+check "$zip" "every text file has CR LF line ends" sh -c "
+  for text in '$top'/*.txt; do
+    if grep -q \$'[^\\r]\$' \"\$text\" || [ \"\$(tail -c 2 \"\$text\" | od -An -c | tr -d ' ')\" != '\\r\\n' ]; then
+      echo \"\$text\"; exit 1; fi
+  done"
+export WINEDEBUG=-all WINEPREFIX=$work/wine
+unset DISPLAY
+wineboot -i </dev/null >/dev/null 2>&1
+check "$zip" "the converter on the example, under wine" same_run "$top" wine "$top/bbslist.exe"
+check "$zip" "one version in every companion, under wine" versions "$top" ".exe" wine
+
+# --- Reproducible: the same commit built again in another folder
+again=$work/another-folder/bbslist
+check "all packages" "a fresh clone builds again" sh -c "
+  git clone -q '$root' '$again' &&
+  cd '$again' && umask 022 &&
+  { cmake --workflow --preset package && cmake --workflow --preset package-windows; } \
+    >'$work/again.log' 2>&1 || { tail -n 20 '$work/again.log'; exit 1; }"
+for package in "$deb" "$tarball" "$zip" SHA256SUMS; do
+  check "$package" "the same bytes from the second build" cmp "$dist/$package" "$again/dist/$package"
+done
+
+exit $failed
