@@ -98,4 +98,17 @@ for package in "$deb" "$tarball" "$zip" SHA256SUMS; do
   check "$package" "the same bytes from the second build" cmp "$dist/$package" "$again/dist/$package"
 done
 
+# --- What must stop a release
+check "all packages" "another umask is refused" sh -c "
+  cd '$again' && umask 077 && ! cmake --build build/package --target dist >'$work/umask.log' 2>&1 &&
+  grep -q 'packages are made with umask 022' '$work/umask.log'"
+check "all packages" "a changelog of another version stops the build" sh -c "
+  cd '$again' && sed -i '1s/($version)/(0.0.1)/' packaging/changelog &&
+  ! cmake --preset package >'$work/version.log' 2>&1 &&
+  grep -q 'not with version $version' '$work/version.log' && git checkout -q packaging/changelog"
+check "all packages" "a manual page of another version stops the build" sh -c "
+  cd '$again' && sed -i 's/\"bbslist $version\"/\"bbslist 0.0.1\"/' man/bbslist-check.1 &&
+  ! cmake --preset package >'$work/version.log' 2>&1 &&
+  grep -q 'names another version than $version' '$work/version.log' && git checkout -q man"
+
 exit $failed
