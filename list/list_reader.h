@@ -139,7 +139,7 @@ inline bool ListReader::Fill() {
 }
 
 inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
-                                 LineWatcher* watcher) {
+                                        LineWatcher* watcher) {
   std::size_t taken = 0;
   while (taken < capacity && Fill()) {
     std::size_t room = capacity - taken;
@@ -149,7 +149,8 @@ inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
     // Fields are short: the search looks at a window of some vectors at
     // least, where the buffer has them, and its answer is cut to the field.
     std::size_t window = limit > kMinimumWindow ? limit : kMinimumWindow;
-    const std::uint8_t* stop = FindLineStop(from, from + (available < window ? available : window));
+    const std::uint8_t* stop =
+        FindLineStop(from, from + (available < window ? available : window));
     std::size_t count = static_cast<std::size_t>(stop - from);
     if (count > limit) count = limit;
     std::memcpy(out + taken, from, count);
@@ -197,7 +198,7 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
 }
 
 inline LineInfo ListReader::ReadLineInto(std::uint8_t* out, std::size_t capacity,
-                                  LineWatcher* watcher) {
+                                         LineWatcher* watcher) {
   LineInfo info{line_, 0, 0, LineEnd::kEndOfFile};
   info.kept = TakeText(out, capacity, watcher);
   info.length = info.kept + SkipLine(watcher, info.end);
