@@ -24,6 +24,15 @@ const std::uint8_t* FindLineStopPortably(const std::uint8_t* from, const std::ui
   return mark != nullptr ? mark : to;
 }
 
+const std::uint8_t* FindLineStopOrMarkPortably(const std::uint8_t* from,
+                                               const std::uint8_t* to) {
+  const std::uint8_t* stop = FindLineStopPortably(from, to);
+  for (const std::uint8_t* at = from; at < stop; ++at) {
+    if (*at == kLf || *at >= 0x80) return at;
+  }
+  return stop;
+}
+
 #ifdef BBSLIST_AVX2_SEARCH
 namespace {
 
@@ -85,18 +94,63 @@ bool HaveAvx2() {
 #endif
 }
 
+// The same pass, marking also an LF or a byte beyond ASCII: the bytes that
+// equal LF, or whose top bit is set, which the vector's own bytes show.
+BBSLIST_AVX2 __m256i StopsOrMarksAt(const std::uint8_t* at) {
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes);
+  return _mm256_or_si256(Stops(bytes), marks);
+}
+
+__attribute__((target("avx2"))) const std::uint8_t* FindLineStopOrMarkAvx2(
+    const std::uint8_t* from, const std::uint8_t* to) {
+  const std::uint8_t* at = from;
+  while (to - at >= 128) {
+    __m256i a = StopsOrMarksAt(at), b = StopsOrMarksAt(at + 32);
+    __m256i c = StopsOrMarksAt(at + 64), d = StopsOrMarksAt(at + 96);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) {
+      if (_mm256_movemask_epi8(a) != 0) return First(at, a);
+      if (_mm256_movemask_epi8(b) != 0) return First(at + 32, b);
+      if (_mm256_movemask_epi8(c) != 0) return First(at + 64, c);
+      return First(at + 96, d);
+    }
+    at += 128;
+  }
+  while (to - at >= 32) {
+    __m256i a = StopsOrMarksAt(at);
+    if (_mm256_movemask_epi8(a) != 0) return First(at, a);
+    at += 32;
+  }
+  while (at < to && *at != kCr && *at != kEndMark && *at != kLf && *at < 0x80) ++at;
+  return at;
+}
+
 // Chosen once, when the program starts.
 const LineStopSearch chosen_search = HaveAvx2() ? FindLineStopAvx2 : FindLineStopPortably;
+const LineStopSearch chosen_marking_search =
+    HaveAvx2() ? FindLineStopOrMarkAvx2 : FindLineStopOrMarkPortably;
 
 }  // namespace
 
 LineStopSearch VectorLineStopSearch() { return HaveAvx2() ? FindLineStopAvx2 : nullptr; }
+LineStopSearch VectorLineStopOrMarkSearch() {
+  return HaveAvx2() ? FindLineStopOrMarkAvx2 : nullptr;
+}
+
+const std::uint8_t* FindLineStopOrMark(const std::uint8_t* from, const std::uint8_t* to) {
+  return chosen_marking_search(from, to);
+}
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
   return chosen_search(from, to);
 }
 #else
 LineStopSearch VectorLineStopSearch() { return nullptr; }
+LineStopSearch VectorLineStopOrMarkSearch() { return nullptr; }
+
+const std::uint8_t* FindLineStopOrMark(const std::uint8_t* from, const std::uint8_t* to) {
+  return FindLineStopOrMarkPortably(from, to);
+}
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
   return FindLineStopPortably(from, to);

@@ -64,8 +64,9 @@ class TextScanner final : public LineWatcher {
     pending_size_ = 0;
   }
 
-  void Text(const std::uint8_t* from, std::size_t size) override {
+  void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
     std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
+    if (i < plain) i = plain;
     while (i < size) {
       if (maybe_utf8_) {
         i = SkipPlainText(from, i, size, !lf_found_);

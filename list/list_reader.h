@@ -51,7 +51,9 @@ struct LineInfo {
 // of any size. The line end itself is not text and is not shown.
 class LineWatcher {
  public:
-  virtual void Text(const std::uint8_t* from, std::size_t size) = 0;
+  // `plain` bytes at the start of the piece are known to hold no LF and no
+  // byte beyond ASCII: the reader's search has looked at them already.
+  virtual void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) = 0;
 
  protected:
   ~LineWatcher() = default;
@@ -154,7 +156,7 @@ inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
     std::size_t count = static_cast<std::size_t>(stop - from);
     if (count > limit) count = limit;
     std::memcpy(out + taken, from, count);
-    if (watcher != nullptr && count > 0) watcher->Text(from, count);
+    if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
     taken += count;
     position_ += count;
     if (count < limit) break;  // at a CR or a Ctrl-Z
@@ -168,18 +170,25 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
   while (Fill()) {
     const std::uint8_t* from = buffer_ + position_;
     const std::uint8_t* to = buffer_ + end_;
-    // A watcher looks at what the search has just passed while it is still
-    // in the processor's nearest cache: the read leaves a block in memory
-    // further out, and a second pass over all of it was measured to cost as
-    // much as the first.
-    if (watcher != nullptr && static_cast<std::size_t>(to - from) > kWatchedPiece) {
-      to = from + kWatchedPiece;
+    const std::uint8_t* stop;
+    std::size_t plain = 0;
+    if (*from == kCr || *from == kEndMark) {
+      stop = from;  // most lines fit their field, and then the end is here
+    } else if (watcher == nullptr) {
+      stop = FindLineStop(from, to);
+    } else {
+      // For a watcher the one search also finds the first LF or byte beyond
+      // ASCII, so that plain text is looked at once; what follows such a
+      // byte the watcher looks at in pieces small enough to be still in the
+      // nearest cache: a second pass over a whole block that the read has
+      // left further out was measured to cost as much as the first.
+      if (static_cast<std::size_t>(to - from) > kWatchedPiece) to = from + kWatchedPiece;
+      const std::uint8_t* mark = FindLineStopOrMark(from, to);
+      stop = mark == to || *mark == kCr || *mark == kEndMark ? mark : FindLineStop(mark, to);
+      plain = static_cast<std::size_t>(mark - from);
     }
-    // Most lines fit their field, and then the line end is right here.
-    const std::uint8_t* stop =
-        *from == kCr || *from == kEndMark ? from : FindLineStop(from, to);
     std::size_t count = static_cast<std::size_t>(stop - from);
-    if (watcher != nullptr && count > 0) watcher->Text(from, count);
+    if (watcher != nullptr && count > 0) watcher->Text(from, count, plain);
     passed += count;
     position_ += count;
     if (stop == to) continue;  // the line goes on past this piece

@@ -54,3 +54,35 @@ TEST(FindLineStop, PassesOverLfAndOtherBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Against the plain rule, byte by byte, on buffers where the bytes sought
+// are rare, common, or at the edges of vectors.
+TEST(FindLineStopOrMark, FindsTheFirstStopOrMarkAnywhere) {
+  std::vector<LineStopSearch> searches = {FindLineStopOrMark, FindLineStopOrMarkPortably};
+  if (LineStopSearch vector = VectorLineStopOrMarkSearch()) searches.push_back(vector);
+  auto wanted = [](const std::uint8_t* from, const std::uint8_t* to) {
+    while (from < to && *from != kCr && *from != kEndMark && *from != kLf && *from < 0x80) ++from;
+    return from;
+  };
+  std::uint32_t seed = 437;
+  std::vector<std::uint8_t> buffer(700);
+  for (int round = 0; round < 3000; ++round) {
+    int rarity = 1 + round % 400;  // one byte in `rarity` is one sought
+    for (std::uint8_t& byte : buffer) {
+      seed = seed * 1103515245 + 12345;
+      std::uint8_t sought[] = {kCr, kEndMark, kLf, 0x80, 0xC3, 0xFF};
+      byte = (seed >> 8) % rarity == 0 ? sought[(seed >> 20) % 6]
+                                       : static_cast<std::uint8_t>(' ' + (seed >> 16) % 90);
+    }
+    std::size_t offset = round % 37, length = (round * 7) % (buffer.size() - offset);
+    const std::uint8_t* from = buffer.data() + offset;
+    for (LineStopSearch search : searches) {
+      ASSERT_EQ(search(from, from + length), wanted(from, from + length))
+          << "round " << round << ", length " << length;
+    }
+  }
+}
+
+}  // namespace
