@@ -15,11 +15,10 @@
 namespace {
 
 // Index of the first byte from `i` on that is beyond ASCII or, with
-// `want_lf`, an LF; `size` if there is none. One pass looks for both, 64
-// bytes at a time: on a list of long lines the check took a third longer
-// than the converter with a memchr for the LF and a pass for the rest, and a
-// fifth longer with this. An AVX2 form of it was measured 5% faster still,
-// not worth a second copy.
+// `want_lf`, an LF; `size` if there is none. Plain text before the first
+// such byte of a piece the line search has passed over already; this goes
+// on from there, and over the short texts of fields, looking for both 64
+// bytes at a time.
 std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t size,
                           bool want_lf) {
 #if defined(__SSE2__)
