@@ -7,20 +7,23 @@
 #include "common/console.h"
 #include "list/list_check.h"
 #include "list/list_reader.h"
+#include "list/record_text.h"
 #include "platform/os.h"
 
 namespace {
 
 constexpr char kProgram[] = "bbslist-check";
-constexpr char kUsage[] = "usage: bbslist-check [FILE]\n";
+constexpr char kUsage[] = "usage: bbslist-check [--format text|json] [FILE]\n";
 constexpr char kHelp[] =
     "Reads a list as the converter reads it and reports what the converter\n"
     "will do that a person may not expect: lines cut to their field, LF line\n"
     "ends, UTF-8 text, bytes after a Ctrl-Z, a 513th entry and a short last\n"
     "entry. Each finding is a line FILE:LINE:COLUMN: warning: TEXT.\n"
     "\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  --format text  the findings as lines for editors (the default)\n"
+    "  --format json  the findings as a JSON array, for programs\n"
+    "  --help         this text\n"
+    "  --version      the version\n"
     "\n"
     "FILE is BBSLIST.DAT in the current folder unless given; - reads\n"
     "standard input. The status is 0 when there is nothing to report, 1 when\n"
@@ -30,17 +33,40 @@ constexpr char kHelp[] =
 constexpr std::size_t kOutputPiece = 64 * 1024;
 
 // Writes each finding as FILE:LINE:COLUMN: warning: TEXT, the form that
-// editors jump to.
+// editors jump to, or as an object of a JSON array.
 class FindingPrinter final : public FindingSink {
  public:
-  explicit FindingPrinter(std::string_view name) : name_(name) {}
+  FindingPrinter(std::string_view name, bool json) : name_(name), json_(json) {
+    if (json_) out_ += '[';
+  }
 
   void Report(const Finding& finding) override {
     ++count_;
-    out_ += name_;
-    out_ += ':' + std::to_string(finding.line) + ':' + std::to_string(finding.column) +
-            ": warning: " + DescribeFinding(finding) + '\n';
+    if (json_) {
+      out_ += count_ > 1 ? ",\n  " : "\n  ";
+      out_ += "{\"line\": " + std::to_string(finding.line) +
+              ", \"column\": " + std::to_string(finding.column) + ", \"kind\": \"" +
+              FindingKindName(finding.kind) + "\", \"entry\": " +
+              std::to_string(finding.entry) + ", \"field\": ";
+      if (finding.field != nullptr) {
+        AppendJsonString(finding.field, TextCoding::kUtf8, out_);
+      } else {
+        out_ += "null";
+      }
+      out_ += ", \"count\": " + std::to_string(finding.count) + ", \"text\": ";
+      AppendJsonString(DescribeFinding(finding), TextCoding::kUtf8, out_);
+      out_ += '}';
+    } else {
+      out_ += name_;
+      out_ += ':' + std::to_string(finding.line) + ':' + std::to_string(finding.column) +
+              ": warning: " + DescribeFinding(finding) + '\n';
+    }
     if (out_.size() >= kOutputPiece) Flush();
+  }
+
+  // Ends the JSON array, if any.
+  void Finish() {
+    if (json_) out_ += count_ > 0 ? "\n]\n" : "]\n";
   }
 
   // Writes out what is held back; false if standard output failed, now or
@@ -59,15 +85,17 @@ class FindingPrinter final : public FindingSink {
 
  private:
   std::string_view name_;
+  bool json_;
   std::string out_;
   std::size_t count_ = 0;
   bool failed_ = false;
 };
 
 // Checks the open list `file`, shown as `name`; returns the status.
-int Check(platform::FileHandle file, std::string_view name) {
-  FindingPrinter printer(name);
+int Check(platform::FileHandle file, std::string_view name, bool json) {
+  FindingPrinter printer(name, json);
   platform::OsError error = CheckList(file, printer);
+  printer.Finish();
   bool written = printer.Flush();
   if (!error.ok()) {
     SayTo(kProgram, "cannot read " + std::string(name) + ": " + platform::ErrorText(error));
@@ -80,19 +108,25 @@ int Check(platform::FileHandle file, std::string_view name) {
 }  // namespace
 
 int RunCheck(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options = ParseToolArgs(args, {});
+  std::optional<ToolArgs> options = ParseToolArgs(args, {"--format"});
+  bool json = false;
+  if (options && options->values.contains("--format")) {
+    std::string_view format = options->values["--format"];
+    json = format == "json";
+    if (!json && format != "text") options.reset();
+  }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
   platform::Os& os = platform::CurrentOs();
   std::string_view name = options->operand.value_or(kListFileName);
-  if (name == "-") return Check(os.StandardInput(), "<stdin>");
+  if (name == "-") return Check(os.StandardInput(), "<stdin>", json);
   std::string path(name);
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {
     SayTo(kProgram, "cannot open " + path + ": " + platform::ErrorText(file.error));
     return 2;
   }
-  int status = Check(file.file, name);
+  int status = Check(file.file, name, json);
   os.Close(file.file);
   return status;
 }

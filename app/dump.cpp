@@ -6,6 +6,7 @@
 
 #include "app/tool.h"
 #include "common/console.h"
+#include "list/cp437.h"
 #include "list/list_entry.h"
 #include "list/record_text.h"
 #include "list/record_writer.h"
@@ -13,13 +14,18 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: bbslist-dump [--format dat|json] [FILE]\n";
+constexpr char kUsage[] =
+    "usage: bbslist-dump [--format dat|json] [FILE]\n"
+    "       bbslist-dump --fields | --decode [FILE]\n";
 constexpr char kHelp[] =
     "Writes the records of a BBSLIST.INF record file as text.\n"
     "\n"
     "  --format dat   each record as its eight lines, each ended by CR LF:\n"
     "                 the list the converter reads (the default)\n"
     "  --format json  one JSON array, one object per record, in UTF-8\n"
+    "  --fields       the names and capacities of the fields, as JSON\n"
+    "  --decode       FILE's bytes, whatever they are, decoded from code\n"
+    "                 page 437 into UTF-8, as an MS-DOS screen shows them\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
@@ -119,8 +125,31 @@ class Dump {
 
 }  // namespace
 
+// Writes the bytes of `file` decoded from code page 437; returns the status.
+int Decode(platform::FileHandle file, std::string_view name) {
+  std::string in(kOutputPiece, '\0'), out;
+  for (;;) {
+    platform::IoResult got = ReadFull(file, in.data(), in.size());
+    for (std::size_t i = 0; i < got.bytes; ++i) {
+      AppendCp437AsUtf8(static_cast<std::uint8_t>(in[i]), out);
+    }
+    ConsoleFault fault = ConsoleWriteNow(out);
+    out.clear();
+    if (!fault.ok()) {
+      Say("cannot write standard output: " + WhyNotWritten(fault));
+      return 1;
+    }
+    if (!got.error.ok()) {
+      Say(std::string(name) + ": cannot read: " + platform::ErrorText(got.error));
+      return 1;
+    }
+    if (got.bytes < in.size()) return 0;
+  }
+}
+
 int RunDump(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options = ParseToolArgs(args, {"--format"});
+  std::optional<ToolArgs> options =
+      ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
   std::optional<Format> format = Format::kDat;
   if (options && options->values.contains("--format")) {
     std::string_view wanted = options->values["--format"];
@@ -133,16 +162,26 @@ int RunDump(std::span<const std::string_view> args) {
     return *answered;
   }
 
+  if (options->flags.contains("--fields")) {
+    std::string fields;
+    AppendFieldsAsJson(fields);
+    return ConsoleWriteNow(fields).ok() ? 0 : 1;
+  }
+
+  bool decode = options->flags.contains("--decode");
+  auto run = [&](platform::FileHandle file, std::string_view name) {
+    return decode ? Decode(file, name) : Dump(name, *format).Run(file);
+  };
   platform::Os& os = platform::CurrentOs();
   std::string_view name = options->operand.value_or(kRecordFileName);
-  if (name == "-") return Dump("standard input", *format).Run(os.StandardInput());
+  if (name == "-") return run(os.StandardInput(), "standard input");
   std::string path(name);
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {
     Say("cannot open " + path + ": " + platform::ErrorText(file.error));
     return 1;
   }
-  int status = Dump(name, *format).Run(file.file);
+  int status = run(file.file, name);
   os.Close(file.file);
   return status;
 }

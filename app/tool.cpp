@@ -1,12 +1,14 @@
 #include "app/tool.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/console.h"
 #include "platform/os.h"
 
 std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
-                                      std::initializer_list<std::string_view> valued) {
+                                      std::initializer_list<std::string_view> valued,
+                                      std::initializer_list<std::string_view> flags) {
   ToolArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -14,6 +16,8 @@ std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
       parsed.help = true;
     } else if (arg == "--version") {
       parsed.version = true;
+    } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+      parsed.flags.insert(arg);
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::string_view name = arg.substr(0, arg.find('='));
       bool known = false;

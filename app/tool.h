@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 struct ToolArgs {
   // Options given with a value, as `--name VALUE` or `--name=VALUE`.
   std::map<std::string_view, std::string_view> values;
+  // Options without a value that were given.
+  std::set<std::string_view> flags;
   std::optional<std::string_view> operand;
   bool help = false;
   bool version = false;
@@ -23,9 +26,11 @@ struct ToolArgs {
 
 // Reads `args`, the program's name left out. Returns nothing when an option
 // is unknown, a value is missing or more than one operand is given. `-` is
-// an operand. The options in `valued` (such as "--format") take a value.
+// an operand. The options in `valued` (such as "--format") take a value;
+// those in `flags` take none.
 std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
-                                      std::initializer_list<std::string_view> valued);
+                                      std::initializer_list<std::string_view> valued,
+                                      std::initializer_list<std::string_view> flags = {});
 
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);

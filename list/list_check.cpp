@@ -237,6 +237,19 @@ std::string DescribeFinding(const Finding& f) {
   return {};
 }
 
+const char* FindingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kCut: return "cut";
+    case FindingKind::kLoneLf: return "lone-lf";
+    case FindingKind::kUtf8: return "utf8";
+    case FindingKind::kAfterEndMark: return "after-end-mark";
+    case FindingKind::kTooMany: return "too-many";
+    case FindingKind::kShortGroup: return "short-entry";
+    case FindingKind::kEmptyList: return "empty-list";
+  }
+  return "";
+}
+
 platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
   auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
   ListReader reader(list, buffer->bytes);

@@ -44,6 +44,11 @@ struct Finding {
 // helps, what to do.
 std::string DescribeFinding(const Finding& finding);
 
+// A short fixed name for each kind, for programs that read the findings:
+// "cut", "lone-lf", "utf8", "after-end-mark", "too-many", "short-entry" and
+// "empty-list".
+const char* FindingKindName(FindingKind kind);
+
 // Receives the findings as they are found.
 class FindingSink {
  public:

@@ -24,9 +24,7 @@ void AppendAsList(const ListEntry& entry, std::string& out) {
   }
 }
 
-namespace {
-
-void AppendJsonString(std::string_view text, std::string& out) {
+void AppendJsonString(std::string_view text, TextCoding coding, std::string& out) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
   for (char c : text) {
@@ -44,7 +42,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
           out += "\\u00";
           out += kHex[byte >> 4];
           out += kHex[byte & 0xF];
-        } else if (byte >= 0x80) {
+        } else if (byte >= 0x80 && coding == TextCoding::kCp437) {
           AppendCp437AsUtf8(byte, out);
         } else {
           out += c;
@@ -54,18 +52,28 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-}  // namespace
-
 void AppendAsJson(const ListEntry& entry, std::string& out) {
   out += '{';
   for (const TextField& field : TextFieldsOf(entry)) {
     out += '"';
     out += field.label;
     out += "\": ";
-    AppendJsonString(TextOf(field), out);
+    AppendJsonString(TextOf(field), TextCoding::kCp437, out);
     out += ", ";
   }
   out += "\"value\": ";
   out += std::to_string(ValueOf(entry));
   out += '}';
+}
+
+void AppendFieldsAsJson(std::string& out) {
+  static const ListEntry empty{};
+  out += '[';
+  for (const TextField& field : TextFieldsOf(empty)) {
+    out += out.size() > 1 ? ",\n  " : "\n  ";
+    out += "{\"name\": \"";
+    out += field.label;
+    out += "\", \"capacity\": " + std::to_string(field.capacity) + "}";
+  }
+  out += "\n]\n";
 }

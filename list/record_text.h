@@ -25,3 +25,14 @@ void AppendAsList(const ListEntry& entry, std::string& out);
 // Appends `entry` as a JSON object with the members name, line2 to line8
 // (decoded from code page 437) and value.
 void AppendAsJson(const ListEntry& entry, std::string& out);
+
+// How the bytes of a text are to be read.
+enum class TextCoding { kCp437, kUtf8 };
+
+// Appends `text` as a JSON string: code page 437 decoded into UTF-8, or
+// UTF-8 as it is; bytes 0 to 31 and 127 escaped.
+void AppendJsonString(std::string_view text, TextCoding coding, std::string& out);
+
+// Appends the names and capacities of the eight fields, in record order, as
+// a JSON array of objects with `name` and `capacity`.
+void AppendFieldsAsJson(std::string& out);
