@@ -1,4 +1,5 @@
 """bbslist-check: what the converter will do with a list, as editors read it."""
+import json
 import os
 
 from harness import expect, group, peak_run, write
@@ -67,6 +68,27 @@ def check_clean_example(runner, folder):
     expect("example: status, output", (run.status, run.stdout, run.stderr), (0, b"", b""))
 
 
+def check_json(runner, folder):
+    """The same findings for programs, as JSON."""
+    if reason := needs_check(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", LF_LIST)
+    lines = runner.tool("check", folder)
+    run = runner.tool("check", folder, ["--format", "json"])
+    expect("status", run.status, 1)
+    got = json.loads(run.stdout)
+    expect("places", [f"{f['line']}:{f['column']}" for f in got], LF_PLACES)
+    expect("kinds", [f["kind"] for f in got], ["lone-lf", "utf8", "cut", "short-entry"])
+    expect("entries and fields", [(f["entry"], f["field"]) for f in got],
+           [(1, "name"), (1, "name"), (1, "name"), (1, None)])
+    expect("bytes dropped", got[2]["count"], len(LF_LIST) - 20)
+    expect("the same words", [f["text"].encode() for f in got],
+           [line.split(b": warning: ", 1)[1] for line in lines.stdout.split(b"\n")[:-1]])
+    write(folder, "BBSLIST.DAT", ALPHA)
+    expect("a sound list", json.loads(runner.tool("check", folder, ["--format=json"]).stdout), [])
+    expect("--format xml", runner.tool("check", folder, ["--format", "xml"]).status, 2)
+
+
 def check_names_and_arguments(runner, folder):
     if reason := needs_check(runner):
         return reason
@@ -131,5 +153,5 @@ def check_one_gigabyte_line(runner, folder):
                              f"{runner.memory_bound_mib} MiB")
 
 
-ALL = [check_findings, check_clean_example, check_names_and_arguments,
+ALL = [check_findings, check_clean_example, check_json, check_names_and_arguments,
        check_real_failures, check_one_gigabyte_line]

@@ -196,8 +196,23 @@ def dump_real_failures(runner, folder):
         raise AssertionError(f"failed read: message {run.stderr!r}")
 
 
+def dump_fields_and_decode(runner, folder):
+    if reason := needs_dump(runner):
+        return reason
+    run = runner.dump(folder, ["--fields"])
+    expect("--fields", json.loads(run.stdout),
+           [{"name": label, "capacity": capacity} for label, capacity in zip(LABELS, CAPACITIES)])
+    every = bytes(range(256))
+    run = runner.dump(folder, ["--decode", "-"], stdin=every)
+    expect("--decode: status", run.status, 0)
+    expect("--decode", run.stdout.decode("utf-8"), as_text(every))
+    write(folder, "out.txt", b"Found: \xc9\xcd\xbb\r\n")
+    expect("--decode FILE", runner.dump(folder, ["--decode", "out.txt"]).stdout,
+           "Found: ╔═╗\r\n".encode())
+
+
 ALL = [
-    dump_round_trip, dump_json_of_every_byte, dump_json_of_converted_list,
+    dump_round_trip, dump_fields_and_decode, dump_json_of_every_byte, dump_json_of_converted_list,
     dump_bad_records, dump_missing_file, dump_standard_input_and_letter_case,
     dump_arguments, dump_real_failures,
 ]
