@@ -2,6 +2,8 @@
 // a plain byte-by-byte reading of the line rules finds, whatever the read
 // size, and a list the check passes as clean must convert without a cut
 // line or an LF in a field.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "list/list_check.h"
 #include "list/list_entry.h"
+#include "list/record_text.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"
 
@@ -81,7 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lone_lf = 0, too_many = 0, after_mark = 0;
   for (const Finding& f : whole.findings) {
     Require(f.line >= 1 && f.column >= 1, "positions count from 1");
-    Require(!DescribeFinding(f).empty(), "every finding has words");
+    std::string words = DescribeFinding(f), quoted;
+    Require(!words.empty(), "every finding has words");
+    // The words as --format json writes them read back as they were.
+    AppendJsonString(words, TextCoding::kUtf8, quoted);
+    nlohmann::json parsed = nlohmann::json::parse(quoted, nullptr, false);
+    Require(parsed.is_string() && parsed.get<std::string>() == words, "the words in JSON");
     if (f.kind == FindingKind::kCut) cuts.push_back(f);
     if (f.kind == FindingKind::kLoneLf) ++lone_lf;
     if (f.kind == FindingKind::kTooMany) ++too_many;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/dump.h"
+#include "list/cp437.h"
 #include "list/list_entry.h"
+#include "list/utf8.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
@@ -25,16 +27,20 @@ struct Dumped {
   std::string out;
 };
 
-Dumped Dump(const std::string& records, std::string_view format, std::size_t read_size) {
+Dumped Run(const std::string& records, std::vector<std::string_view> args,
+           std::size_t read_size) {
   MemoryOs files;
   files.input = records;
   files.read_size = read_size;
   FaultOs os(files);
   Dumped dumped;
-  std::vector<std::string_view> args = {"--format", format, "-"};
   RunWith(os, [&] { dumped.status = RunDump(args); });
   dumped.out = os.console;
   return dumped;
+}
+
+Dumped Dump(const std::string& records, std::string_view format, std::size_t read_size) {
+  return Run(records, {"--format", format, "-"}, read_size);
 }
 
 }  // namespace
@@ -83,6 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += capacity + 1;
       }
     }
+  }
+  // Any bytes decode, one character each, and encode back to themselves.
+  Dumped decoded = Run(records, {"--decode", "-"}, 1 + size % 300);
+  Require(decoded.status == 0, "any bytes decode");
+  std::u32string characters;
+  for (std::size_t i = 0; i < decoded.out.size();) {
+    Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(decoded.out.data()) + i,
+                            decoded.out.size() - i);
+    Require(c.kind == Utf8Char::kValid, "the decoding is UTF-8");
+    characters += c.code;
+    i += c.length;
+  }
+  Require(characters.size() == size, "one character a byte");
+  for (std::size_t i = 0; i < size; ++i) {
+    Require(Cp437FromUnicode(characters[i]) == data[i], "each character encodes to its byte");
   }
   return 0;
 }
