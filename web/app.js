@@ -103,7 +103,13 @@
     for (const finding of findings) {
       const f = fields.findIndex((field) => field.name === finding.field);
       const row = body.rows[finding.entry - 1];
-      if (f < 0 || !row) continue;
+      if (!row) continue;
+      if (f < 0) {
+        // About the entry as a whole, such as one cut short by the list's end.
+        row.dataset.finding = finding.kind;
+        row.title = finding.text;
+        continue;
+      }
       const td = row.cells[f];
       td.dataset.finding = finding.kind;
       td.title = finding.text;

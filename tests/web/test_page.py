@@ -173,8 +173,12 @@ def fixtures(page, native):
         shows_as_native(page, native, listing, what)
     page.open("cut.dat", FIXTURES["a cut field"])
     cut = page.js("""return [...document.querySelectorAll('td[data-dropped]')]
-                     .map(td => [td.dataset.entry, td.dataset.field, td.dataset.dropped])""")
-    expect("cut cells", cut, [["0", "0", "2"], ["0", "1", "2"]])
+                     .map(td => [td.dataset.entry, td.dataset.field, td.dataset.dropped,
+                                 td.dataset.droppedText])""")
+    expect("cut cells, with what is dropped", cut, [["0", "0", "2", "BS"], ["0", "1", "2", "12"]])
+    page.open("short.dat", group(b"Alpha")[:-12])
+    expect("an entry cut short by the end is marked", page.js(
+        "return document.querySelector('#entries tbody tr').dataset.finding"), "short-entry")
 
 
 def lf_and_utf8(page, native):
@@ -217,8 +221,16 @@ def editing(page, native):
     page.click("add")
     expect("added", len(page.cells()), 6)
     expect("added empty, behind the selected one", page.cells()[2], [""] * 8)
+    expect("the record file follows the added entry", page.download("BBSLIST.INF")[1024:1536],
+           bytes(512))
+    page.click("up")
+    expect("moved up", [row[0] for row in page.cells()[:3]],
+           ["The Lighthouse BBS", "", "Kornfeld Börse"])
     page.click("delete")
     expect("deleted", len(page.cells()), 5)
+    expect("the record file follows the deletion", len(page.download("BBSLIST.INF")), 5 * 512)
+    expect("the JSON follows", [e["name"] for e in json.loads(page.download("BBSLIST.json"))][:2],
+           ["The Lighthouse BBS", "Kornfeld Börse"])
     page.click("undo")
     expect("undone", len(page.cells()), 6)
     # Refused at once: a character without a code page 437 form.
