@@ -4,7 +4,8 @@
 # - floor_scan reads a list in the converter's block size and finds every CR
 #   with one memchr pass: every byte must be looked at once;
 # - floor_io makes the converter's system calls on a 512-entry list, writing
-#   as many bytes, with no parsing;
+#   as many bytes, with no parsing; with --allocate it also takes and
+#   releases the memory the converter must, a zeroed block for each entry;
 # - cp, cat and wc -l do less (cp, cat) or a scan of their own (wc -l).
 # bbslist-check, which reads through the same line reader, is timed against
 # the converter. Prints medians and ratios, CPU time, peak memory and system
@@ -69,7 +70,7 @@ def ms(x): return x / n * 1e3
 def cpu(r): return r["user"] + r["system"]
 print(f"{title}: {names[0]} {ms(ours['median']):.3f} ms, CPU {ms(cpu(ours)):.3f} ms")
 for name, other in zip(names[1:], results[1:]):
-    print(f"    vs {name:<12} {ms(other['median']):9.3f} ms, CPU {ms(cpu(other)):8.3f} ms"
+    print(f"    vs {name:<20} {ms(other['median']):9.3f} ms, CPU {ms(cpu(other)):8.3f} ms"
           f"   ratio {ours['median'] / other['median']:5.2f}x, CPU {cpu(ours) / cpu(other):5.2f}x")
 PY
 }
@@ -85,6 +86,7 @@ echo "== time (medians of 25 timings; the 512-entry figures are per run of a loo
 compare "512 entries" "$work/small" "$loop" \
   "bbslist=$(loop_of "$program")" \
   "floor_io=$(loop_of "$floor_io $records $output_bytes")" \
+  "floor_io --allocate=$(loop_of "$floor_io $records $output_bytes --allocate")" \
   "cp=$(loop_of "cp BBSLIST.DAT copy.dat")"
 for d in long huge; do
   case $d in long) title="256 MiB of 64 KiB lines" ;; huge) title="1 GiB single line" ;; esac
