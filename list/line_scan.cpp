@@ -52,21 +52,37 @@ BBSLIST_AVX2 __m256i Stops(__m256i bytes) {
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-BBSLIST_AVX2 __m256i StopsAt(const std::uint8_t* at) {
-  return Stops(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+// The bytes at `at` that the search stops at: CR and Ctrl-Z and, with
+// kMarks, also an LF or a byte beyond ASCII, which equal LF or show their
+// own top bit.
+template <bool kMarks>
+BBSLIST_AVX2 __m256i HitsAt(const std::uint8_t* at) {
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i hits = Stops(bytes);
+  if constexpr (kMarks) {
+    hits = _mm256_or_si256(
+        hits, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes));
+  }
+  return hits;
+}
+
+template <bool kMarks>
+BBSLIST_AVX2 bool Passes(std::uint8_t byte) {
+  return byte != kCr && byte != kEndMark && (!kMarks || (byte != kLf && byte < 0x80));
 }
 
 BBSLIST_AVX2 const std::uint8_t* First(const std::uint8_t* at, __m256i hits) {
   return at + __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(hits)));
 }
 
-__attribute__((target("avx2"))) const std::uint8_t* FindLineStopAvx2(const std::uint8_t* from,
-                                                                      const std::uint8_t* to) {
+template <bool kMarks>
+__attribute__((target("avx2"))) const std::uint8_t* SearchAvx2(const std::uint8_t* from,
+                                                                const std::uint8_t* to) {
   const std::uint8_t* at = from;
   while (to - at >= 128) {
-    __m256i a = StopsAt(at), b = StopsAt(at + 32), c = StopsAt(at + 64), d = StopsAt(at + 96);
-    if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)),
-                            _mm256_set1_epi8(-1))) {
+    __m256i a = HitsAt<kMarks>(at), b = HitsAt<kMarks>(at + 32);
+    __m256i c = HitsAt<kMarks>(at + 64), d = HitsAt<kMarks>(at + 96);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) {
       if (_mm256_movemask_epi8(a) != 0) return First(at, a);
       if (_mm256_movemask_epi8(b) != 0) return First(at + 32, b);
       if (_mm256_movemask_epi8(c) != 0) return First(at + 64, c);
@@ -75,13 +91,16 @@ __attribute__((target("avx2"))) const std::uint8_t* FindLineStopAvx2(const std::
     at += 128;
   }
   while (to - at >= 32) {
-    __m256i a = StopsAt(at);
+    __m256i a = HitsAt<kMarks>(at);
     if (_mm256_movemask_epi8(a) != 0) return First(at, a);
     at += 32;
   }
-  while (at < to && *at != kCr && *at != kEndMark) ++at;
+  while (at < to && Passes<kMarks>(*at)) ++at;
   return at;
 }
+
+constexpr LineStopSearch FindLineStopAvx2 = SearchAvx2<false>;
+constexpr LineStopSearch FindLineStopOrMarkAvx2 = SearchAvx2<true>;
 
 // The C library has asked the processor already; the compiler's own test
 // asks again, and each question stops a virtual machine for a moment: it was
@@ -92,37 +111,6 @@ bool HaveAvx2() {
 #else
   return __builtin_cpu_supports("avx2");
 #endif
-}
-
-// The same pass, marking also an LF or a byte beyond ASCII: the bytes that
-// equal LF, or whose top bit is set, which the vector's own bytes show.
-BBSLIST_AVX2 __m256i StopsOrMarksAt(const std::uint8_t* at) {
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes);
-  return _mm256_or_si256(Stops(bytes), marks);
-}
-
-__attribute__((target("avx2"))) const std::uint8_t* FindLineStopOrMarkAvx2(
-    const std::uint8_t* from, const std::uint8_t* to) {
-  const std::uint8_t* at = from;
-  while (to - at >= 128) {
-    __m256i a = StopsOrMarksAt(at), b = StopsOrMarksAt(at + 32);
-    __m256i c = StopsOrMarksAt(at + 64), d = StopsOrMarksAt(at + 96);
-    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)))) {
-      if (_mm256_movemask_epi8(a) != 0) return First(at, a);
-      if (_mm256_movemask_epi8(b) != 0) return First(at + 32, b);
-      if (_mm256_movemask_epi8(c) != 0) return First(at + 64, c);
-      return First(at + 96, d);
-    }
-    at += 128;
-  }
-  while (to - at >= 32) {
-    __m256i a = StopsOrMarksAt(at);
-    if (_mm256_movemask_epi8(a) != 0) return First(at, a);
-    at += 32;
-  }
-  while (at < to && *at != kCr && *at != kEndMark && *at != kLf && *at < 0x80) ++at;
-  return at;
 }
 
 // Chosen once, when the program starts.
