@@ -53,7 +53,13 @@ class FindingPrinter final : public FindingSink {
       } else {
         out_ += "null";
       }
-      out_ += ", \"count\": " + std::to_string(finding.count) + ", \"text\": ";
+      out_ += ", \"count\": " + std::to_string(finding.count);
+      if (finding.kind == FindingKind::kCut) {
+        out_ += ", \"dropped\": ";
+        AppendJsonString({reinterpret_cast<const char*>(finding.dropped), finding.dropped_size},
+                         TextCoding::kCp437, out_);
+      }
+      out_ += ", \"text\": ";
       AppendJsonString(DescribeFinding(finding), TextCoding::kUtf8, out_);
       out_ += '}';
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "list/cp437.h"
@@ -58,12 +59,14 @@ class TextScanner final : public LineWatcher {
     field_ = field;
     capacity_ = capacity;
     column_ = 1;
+    dropped_size_ = 0;
     maybe_utf8_ = true;
     first_ = {};
     pending_size_ = 0;
   }
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
+    KeepDropped(from, size);
     std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
     if (i < plain) i = plain;
     while (i < size) {
@@ -100,6 +103,10 @@ class TextScanner final : public LineWatcher {
     column_ += size;
   }
 
+  // The first bytes of the line beyond its field, which the converter drops.
+  const std::uint8_t* dropped() const { return dropped_; }
+  std::size_t dropped_size() const { return dropped_size_; }
+
   // Reports the line's first UTF-8 character if the whole line is UTF-8.
   void EndLine() {
     if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
@@ -130,6 +137,15 @@ class TextScanner final : public LineWatcher {
   }
 
   void Report(FindingKind kind, std::uint64_t column) { sink_.Report(At(kind, column)); }
+
+  void KeepDropped(const std::uint8_t* from, std::size_t size) {
+    std::uint64_t first = capacity_ + 1 + dropped_size_;  // the column wanted next
+    if (dropped_size_ == kDroppedSample || column_ + size <= first) return;
+    std::size_t skip = static_cast<std::size_t>(first - column_);
+    std::size_t take = std::min(size - skip, kDroppedSample - dropped_size_);
+    std::memcpy(dropped_ + dropped_size_, from + skip, take);
+    dropped_size_ += take;
+  }
 
   void Found(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
     if (first_.byte_count > 0) return;
@@ -167,6 +183,8 @@ class TextScanner final : public LineWatcher {
   const char* field_ = nullptr;
   std::size_t capacity_ = 0;
   std::uint64_t column_ = 1;
+  std::uint8_t dropped_[kDroppedSample] = {};
+  std::size_t dropped_size_ = 0;
   bool maybe_utf8_ = true;
   FirstCharacter first_;
   std::uint8_t pending_[4] = {};
@@ -272,6 +290,8 @@ platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
         cut.field = label;
         cut.capacity = sizeof field.chars;
         cut.count = info.length - info.kept;
+        cut.dropped_size = scanner.dropped_size();
+        std::memcpy(cut.dropped, scanner.dropped(), cut.dropped_size);
         sink.Report(cut);
       }
       // A line is there if it has text or a line end; the lines that the

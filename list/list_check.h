@@ -22,6 +22,9 @@ enum class FindingKind : std::uint8_t {
   kEmptyList,     // nothing before the end: one empty entry
 };
 
+// How many of the bytes that a cut drops a finding keeps, to show them.
+inline constexpr std::size_t kDroppedSample = 40;
+
 struct Finding {
   FindingKind kind;
   std::uint64_t line;    // as the converter counts lines, from 1
@@ -38,6 +41,9 @@ struct Finding {
   std::uint8_t bytes[4];
   std::size_t byte_count;
   bool blank;
+  // kCut: the first bytes dropped, as the list holds them.
+  std::uint8_t dropped[kDroppedSample];
+  std::size_t dropped_size;
 };
 
 // The words for `finding`, without its position: what happens and, where it

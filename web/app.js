@@ -57,7 +57,7 @@
     const records = converted.files["BBSLIST.INF"];
     entries = records ? await dumpJson(records) : [];
     const findings = checked.status <= 1 ? JSON.parse(decoder.decode(checked.stdout)) : [];
-    await renderTable(findings);
+    renderTable(findings);
     renderFindings(findings);
     const saved = await importJson(entries);
     setDownload("save-inf", records, "application/octet-stream");
@@ -81,7 +81,7 @@
     }));
   }
 
-  async function renderTable(findings) {
+  function renderTable(findings) {
     const body = document.querySelector("#entries tbody");
     const rows = entries.map((entry, e) => {
       const tr = document.createElement("tr");
@@ -99,7 +99,6 @@
       return tr;
     });
     body.replaceChildren(...rows);
-    const cuts = [];
     for (const finding of findings) {
       const f = fields.findIndex((field) => field.name === finding.field);
       const row = body.rows[finding.entry - 1];
@@ -114,33 +113,12 @@
       td.dataset.finding = finding.kind;
       td.title = finding.text;
       if (finding.kind === "cut") {
+        // What is kept is the cell's text; what is dropped shows behind it.
         td.dataset.dropped = String(finding.count);
-        cuts.push({ td, finding });
+        td.dataset.droppedText = finding.dropped +
+          (finding.count > [...finding.dropped].length ? "…" : "");
       }
     }
-    await showDropped(cuts);
-  }
-
-  // Shows beside each cut cell the start of what the converter drops, taken
-  // from the list by the finding's line and column and decoded by
-  // bbslist-dump. The pieces go to it in one run, each ended by a CR, which
-  // no dropped text holds.
-  async function showDropped(cuts) {
-    if (cuts.length === 0) return;
-    const starts = [0];
-    for (let i = 0; i < list.length; ++i) {
-      if (list[i] === 13) starts.push(i + 1 < list.length && list[i + 1] === 10 ? i + 2 : i + 1);
-    }
-    const pieces = [];
-    for (const { finding } of cuts) {
-      const from = starts[finding.line - 1] + finding.column - 1;
-      pieces.push(...list.subarray(from, from + Math.min(finding.count, 40)), 13);
-    }
-    const decoded = await run(programs.dump, ["--decode", "-"], {}, new Uint8Array(pieces));
-    const texts = decoder.decode(decoded.stdout).split("\r");
-    cuts.forEach(({ td, finding }, i) => {
-      td.dataset.droppedText = texts[i] + (finding.count > 40 ? "…" : "");
-    });
   }
 
   function renderFindings(findings) {
@@ -218,9 +196,9 @@
     if (!kind) {
       kind = /\.inf$/i.test(name) ? "inf" : /\.dat$/i.test(name) ? "dat" : null;
       if (!kind) {
-        // A record file is whole records that bbslist-dump reads cleanly.
+        // A record file is what bbslist-dump reads as whole, sound records.
         const dumped = await run(programs.dump, ["-"], {}, bytes);
-        kind = bytes.length > 0 && bytes.length % 512 === 0 && dumped.status === 0 ? "inf" : "dat";
+        kind = bytes.length > 0 && dumped.status === 0 ? "inf" : "dat";
       }
     }
     $("kind").value = kind;

@@ -82,6 +82,7 @@ def check_json(runner, folder):
     expect("entries and fields", [(f["entry"], f["field"]) for f in got],
            [(1, "name"), (1, "name"), (1, "name"), (1, None)])
     expect("bytes dropped", got[2]["count"], len(LF_LIST) - 20)
+    expect("what is dropped, decoded", got[2]["dropped"], LF_LIST[20:60].decode("cp437"))
     expect("the same words", [f["text"].encode() for f in got],
            [line.split(b": warning: ", 1)[1] for line in lines.stdout.split(b"\n")[:-1]])
     write(folder, "BBSLIST.DAT", ALPHA)

@@ -26,6 +26,7 @@ struct Reference {
     std::size_t length;
     bool has_lf;
     std::size_t field;
+    std::string text;
   };
   std::vector<Line> lines;
   bool too_many = false;
@@ -46,7 +47,7 @@ Reference ReadReference(const std::string& list) {
       std::size_t start = at;
       while (at < end && list[at] != '\r') ++at;
       std::string text = list.substr(start, at - start);
-      ref.lines.push_back({number, text.size(), text.find('\n') != std::string::npos, field});
+      ref.lines.push_back({number, text.size(), text.find('\n') != std::string::npos, field, text});
       if (at < end) {
         ++at;
         ++number;
@@ -111,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(cuts[cut].line == line.number && cuts[cut].column == capacity + 1 &&
                 cuts[cut].count == line.length - capacity,
             "a cut names its line, the first byte dropped and how many");
+    Require(std::string(reinterpret_cast<const char*>(cuts[cut].dropped), cuts[cut].dropped_size) ==
+                line.text.substr(capacity, kDroppedSample),
+            "a cut shows the first bytes it drops");
     ++cut;
   }
   Require(cut == cuts.size(), "no cut is reported that the converter does not make");

@@ -101,6 +101,8 @@ TEST(CheckList, NamesTheEntryTheFieldAndTheCharacter) {
   EXPECT_EQ(DescribeFinding(findings[0]),
             "entry 2, line2: the line has 15 bytes and the field holds 14; the converter "
             "drops the last 1, from here on");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(findings[0].dropped),
+                        findings[0].dropped_size), "3");
   std::string utf8 = DescribeFinding(findings[1]);
   EXPECT_NE(utf8.find("entry 2, line3: bytes C3 BC are \xc3\xbc (U+00FC) in UTF-8"),
             std::string::npos) << utf8;
