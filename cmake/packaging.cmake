@@ -90,10 +90,17 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 
 set(BBSLIST_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH "Where release packages go")
+if(EMSCRIPTEN)
+  set(dist_kind web)
+elseif(WIN32)
+  set(dist_kind windows)
+else()
+  set(dist_kind linux)
+endif()
 find_package(Git REQUIRED)
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
-          -DDIST=${BBSLIST_DIST_DIR} -DVERSION=${PROJECT_VERSION} -DWINDOWS=${WIN32}
+          -DDIST=${BBSLIST_DIST_DIR} -DVERSION=${PROJECT_VERSION} -DKIND=${dist_kind}
           -DGIT=${GIT_EXECUTABLE} -P ${PROJECT_SOURCE_DIR}/packaging/make_dist.cmake
   VERBATIM)
 add_dependencies(dist docs ${programs})

@@ -1,13 +1,13 @@
 # Makes the release packages of one build in DIST, then SHA256SUMS over
 # every package there. Run by the build's `dist` target.
 # Linux: bbslist_VERSION_amd64.deb (CPack) and bbslist-VERSION-linux-x86_64.tar.gz.
-# Windows: bbslist-VERSION-win64.zip.
+# Windows: bbslist-VERSION-win64.zip. The page: bbslist-VERSION-web.zip.
 #
 # The archives are made here rather than by CPack, whose tar and zip take
 # entries in the order the file system lists them: sorted, with owner 0,
 # fixed modes and the time of the last commit, they come out the same bytes
 # on any machine.
-# usage: cmake -DBUILD=... -DSOURCE=... -DDIST=... -DVERSION=... -DWINDOWS=ON|OFF
+# usage: cmake -DBUILD=... -DSOURCE=... -DDIST=... -DVERSION=... -DKIND=linux|windows|web
 #              -DGIT=... -P make_dist.cmake
 
 # Every time in a package is the last commit's, unless the builder says.
@@ -39,9 +39,8 @@ function(run)
   endif()
 endfunction()
 
-if(WINDOWS)
-  set(name bbslist-${VERSION}-win64)
-  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name})
+# Zips the folder `name` in the stage, its entries sorted.
+function(zip name)
   file(GLOB_RECURSE files RELATIVE ${stage} ${stage}/${name}/*)
   list(SORT files)
   string(JOIN "\n" listing ${files})
@@ -53,6 +52,18 @@ if(WINDOWS)
   if(failed)
     message(FATAL_ERROR "could not make ${name}.zip")
   endif()
+endfunction()
+
+if(KIND STREQUAL "windows")
+  set(name bbslist-${VERSION}-win64)
+  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name})
+  zip(${name})
+elseif(KIND STREQUAL "web")
+  # The page opens from index.html in the folder; the programs are in it.
+  set(name bbslist-${VERSION}-web)
+  file(COPY ${BUILD}/page/ DESTINATION ${stage}/${name})
+  file(COPY_FILE ${SOURCE}/packaging/copyright ${stage}/${name}/LICENSE.txt)
+  zip(${name})
 else()
   set(name bbslist-${VERSION}-linux-x86_64)
   run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name} --strip)

@@ -6,7 +6,8 @@
 # same commit from a fresh clone in another folder, compared byte for byte.
 #
 # usage: bash tests/packaging/check_packages.sh   (from the project's root,
-#        after `cmake --workflow --preset package` and `--preset package-windows`)
+#        after `cmake --workflow --preset package`, `--preset package-windows`
+#        and `--preset package-web`)
 set -uo pipefail
 root=$PWD
 version=$(sed -n 's/^project(bbslist VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -14,6 +15,7 @@ dist=$root/dist
 deb=bbslist_${version}_amd64.deb
 tarball=bbslist-${version}-linux-x86_64.tar.gz
 zip=bbslist-${version}-win64.zip
+web=bbslist-${version}-web.zip
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
@@ -87,6 +89,17 @@ wineboot -i </dev/null >/dev/null 2>&1
 check "$zip" "the converter on the example, under wine" same_run "$top" wine "$top/bbslist.exe"
 check "$zip" "one version in every companion, under wine" versions "$top" ".exe" wine
 
+# --- The page's zip: the page, opening from index.html, and its programs
+# the same as the Linux ones
+mkdir "$work/web"
+check "$web" "unpacks" sh -c "cd '$work/web' && cmake -E tar xf '$dist/$web'"
+top=$work/web/bbslist-${version}-web
+check "$web" "index.html and the four programs" sh -c "
+  for file in index.html app.js runner.js bbslist.js bbslist-dump.js bbslist-check.js bbslist-import.js; do
+    [ -f '$top'/\$file ] || { echo \"no \$file\"; exit 1; }; done"
+check "$web" "its programs under node, against the Linux ones" \
+  node tests/web/test_node.js "$top" build/package
+
 # --- Reproducible: the same commit built again in another folder
 again=$work/another-folder/bbslist
 check "all packages" "a fresh clone builds again" sh -c "
@@ -94,7 +107,7 @@ check "all packages" "a fresh clone builds again" sh -c "
   cd '$again' && umask 022 &&
   { cmake --workflow --preset package && cmake --workflow --preset package-windows; } \
     >'$work/again.log' 2>&1 || { tail -n 20 '$work/again.log'; exit 1; }"
-for package in "$deb" "$tarball" "$zip" SHA256SUMS; do
+for package in "$deb" "$tarball" "$zip" "$web" SHA256SUMS; do
   check "$package" "the same bytes from the second build" cmp "$dist/$package" "$again/dist/$package"
 done
 
