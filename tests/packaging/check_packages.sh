@@ -105,7 +105,8 @@ again=$work/another-folder/bbslist
 check "all packages" "a fresh clone builds again" sh -c "
   git clone -q '$root' '$again' &&
   cd '$again' && umask 022 &&
-  { cmake --workflow --preset package && cmake --workflow --preset package-windows; } \
+  { cmake --workflow --preset package && cmake --workflow --preset package-windows &&
+    cmake --workflow --preset package-web; } \
     >'$work/again.log' 2>&1 || { tail -n 20 '$work/again.log'; exit 1; }"
 for package in "$deb" "$tarball" "$zip" "$web" SHA256SUMS; do
   check "$package" "the same bytes from the second build" cmp "$dist/$package" "$again/dist/$package"
