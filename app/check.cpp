@@ -79,12 +79,9 @@ class FindingPrinter final : public FindingSink {
   // before.
   bool Flush() {
     if (failed_) return false;
-    ConsoleFault fault = ConsoleWriteNow(out_);
+    failed_ = !WriteOutOrSay(kProgram, out_);
     out_.clear();
-    if (fault.ok()) return true;
-    failed_ = true;
-    SayTo(kProgram, "cannot write standard output: " + WhyNotWritten(fault));
-    return false;
+    return !failed_;
   }
 
   std::size_t count() const { return count_; }
@@ -115,24 +112,10 @@ int Check(platform::FileHandle file, std::string_view name, bool json) {
 
 int RunCheck(std::span<const std::string_view> args) {
   std::optional<ToolArgs> options = ParseToolArgs(args, {"--format"});
-  bool json = false;
-  if (options && options->values.contains("--format")) {
-    std::string_view format = options->values["--format"];
-    json = format == "json";
-    if (!json && format != "text") options.reset();
-  }
+  bool json = ChoiceOf(options, "--format", {"text", "json"}) == 1;
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-
-  platform::Os& os = platform::CurrentOs();
-  std::string_view name = options->operand.value_or(kListFileName);
-  if (name == "-") return Check(os.StandardInput(), "<stdin>", json);
-  std::string path(name);
-  platform::OpenResult file = os.OpenForReading(path.c_str());
-  if (!file.error.ok()) {
-    SayTo(kProgram, "cannot open " + path + ": " + platform::ErrorText(file.error));
-    return 2;
-  }
-  int status = Check(file.file, name, json);
-  os.Close(file.file);
-  return status;
+  return RunOnInput(kProgram, options->operand.value_or(kListFileName), "<stdin>", 2,
+                    [&](platform::FileHandle file, std::string_view name) {
+                      return Check(file, name, json);
+                    });
 }

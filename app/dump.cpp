@@ -35,9 +35,12 @@ constexpr char kHelp[] =
 // Output is gathered into pieces of about this size before it goes out.
 constexpr std::size_t kOutputPiece = 64 * 1024;
 
+// In the order of --format's choices.
 enum class Format { kDat, kJson };
 
-void Say(std::string_view message) { SayTo("bbslist-dump", message); }
+constexpr char kProgram[] = "bbslist-dump";
+
+void Say(std::string_view message) { SayTo(kProgram, message); }
 
 const char* Describe(FieldFault fault) {
   switch (fault) {
@@ -109,11 +112,9 @@ class Dump {
   }
 
   bool WriteOut() {
-    ConsoleFault fault = ConsoleWriteNow(out_);
+    bool written = WriteOutOrSay(kProgram, out_);
     out_.clear();
-    if (fault.ok()) return true;
-    Say("cannot write standard output: " + WhyNotWritten(fault));
-    return false;
+    return written;
   }
 
   std::string_view name_;
@@ -123,8 +124,6 @@ class Dump {
   bool faulty_ = false;
 };
 
-}  // namespace
-
 // Writes the bytes of `file` decoded from code page 437; returns the status.
 int Decode(platform::FileHandle file, std::string_view name) {
   std::string in(kOutputPiece, '\0'), out;
@@ -133,12 +132,9 @@ int Decode(platform::FileHandle file, std::string_view name) {
     for (std::size_t i = 0; i < got.bytes; ++i) {
       AppendCp437AsUtf8(static_cast<std::uint8_t>(in[i]), out);
     }
-    ConsoleFault fault = ConsoleWriteNow(out);
+    bool written = WriteOutOrSay(kProgram, out);
     out.clear();
-    if (!fault.ok()) {
-      Say("cannot write standard output: " + WhyNotWritten(fault));
-      return 1;
-    }
+    if (!written) return 1;
     if (!got.error.ok()) {
       Say(std::string(name) + ": cannot read: " + platform::ErrorText(got.error));
       return 1;
@@ -147,41 +143,22 @@ int Decode(platform::FileHandle file, std::string_view name) {
   }
 }
 
+}  // namespace
+
 int RunDump(std::span<const std::string_view> args) {
   std::optional<ToolArgs> options =
       ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
-  std::optional<Format> format = Format::kDat;
-  if (options && options->values.contains("--format")) {
-    std::string_view wanted = options->values["--format"];
-    format = wanted == "dat"    ? std::optional(Format::kDat)
-             : wanted == "json" ? std::optional(Format::kJson)
-                                : std::nullopt;
-    if (!format) options.reset();
-  }
-  if (auto answered = AnswerToolArgs(options, "bbslist-dump", kUsage, kHelp)) {
-    return *answered;
-  }
+  auto format = static_cast<Format>(ChoiceOf(options, "--format", {"dat", "json"}));
+  if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
   if (options->flags.contains("--fields")) {
     std::string fields;
     AppendFieldsAsJson(fields);
-    return ConsoleWriteNow(fields).ok() ? 0 : 1;
+    return WriteOutOrSay(kProgram, fields) ? 0 : 1;
   }
-
   bool decode = options->flags.contains("--decode");
-  auto run = [&](platform::FileHandle file, std::string_view name) {
-    return decode ? Decode(file, name) : Dump(name, *format).Run(file);
-  };
-  platform::Os& os = platform::CurrentOs();
-  std::string_view name = options->operand.value_or(kRecordFileName);
-  if (name == "-") return run(os.StandardInput(), "standard input");
-  std::string path(name);
-  platform::OpenResult file = os.OpenForReading(path.c_str());
-  if (!file.error.ok()) {
-    Say("cannot open " + path + ": " + platform::ErrorText(file.error));
-    return 1;
-  }
-  int status = run(file.file, name);
-  os.Close(file.file);
-  return status;
+  return RunOnInput(kProgram, options->operand.value_or(kRecordFileName), "standard input", 1,
+                    [&](platform::FileHandle file, std::string_view name) {
+                      return decode ? Decode(file, name) : Dump(name, format).Run(file);
+                    });
 }

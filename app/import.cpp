@@ -106,39 +106,10 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
   return "cannot write " + path + ": " + Reason(error);
 }
 
-}  // namespace
-
-int RunImport(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options = ParseToolArgs(args, {"--from", "--output"});
-  bool from_json = false;
-  if (options && options->values.contains("--from")) {
-    std::string_view from = options->values["--from"];
-    from_json = from == "json";
-    if (!from_json && from != "text") options.reset();
-  }
-  if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-
+// Imports `input`, read from `name`, and writes the list; returns the
+// status.
+int Import(const Input& input, std::string_view name, bool from_json, const ToolArgs& options) {
   platform::Os& os = platform::CurrentOs();
-  std::string_view name = options->operand.value_or("-");
-  Input input;
-  if (name == "-") {
-    name = "<stdin>";
-    input = ReadInput(os.StandardInput(), name);
-  } else {
-    std::string path(name);
-    platform::OpenResult file = os.OpenForReading(path.c_str());
-    if (!file.error.ok()) {
-      SayTo(kProgram, "cannot open " + path + ": " + platform::ErrorText(file.error));
-      return 1;
-    }
-    input = ReadInput(file.file, name);
-    os.Close(file.file);
-  }
-  if (input.failure) {
-    SayTo(kProgram, *input.failure);
-    return 1;
-  }
-
   ImportResult imported = from_json ? ImportJson(input.data) : ImportText(input.data);
   std::string messages;
   for (const ImportMessage& message : imported.messages) {
@@ -149,13 +120,34 @@ int RunImport(std::span<const std::string_view> args) {
   os.WriteStderr(messages.data(), messages.size());
   if (imported.failed) return 1;
 
-  if (auto output = options->values.find("--output"); output != options->values.end()) {
+  if (auto output = options.values.find("--output"); output != options.values.end()) {
     std::optional<std::string> failure = ReplaceFile(std::string(output->second), imported.list);
     if (failure) SayTo(kProgram, *failure);
     return failure ? 1 : 0;
   }
-  ConsoleFault fault = ConsoleWriteNow(imported.list);
-  if (fault.ok()) return 0;
-  SayTo(kProgram, "cannot write standard output: " + WhyNotWritten(fault));
-  return 1;
+  return WriteOutOrSay(kProgram, imported.list) ? 0 : 1;
+}
+
+}  // namespace
+
+int RunImport(std::span<const std::string_view> args) {
+  std::optional<ToolArgs> options = ParseToolArgs(args, {"--from", "--output"});
+  bool from_json = ChoiceOf(options, "--from", {"text", "json"}) == 1;
+  if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
+  // The input is read whole and closed before anything is written, which
+  // may replace that very file.
+  Input input;
+  std::string_view shown;
+  int status = RunOnInput(kProgram, options->operand.value_or("-"), "<stdin>", 1,
+                          [&](platform::FileHandle file, std::string_view name) {
+                            input = ReadInput(file, name);
+                            shown = name;
+                            return 0;
+                          });
+  if (status != 0) return status;
+  if (input.failure) {
+    SayTo(kProgram, *input.failure);
+    return 1;
+  }
+  return Import(input, shown, from_json, *options);
 }

@@ -47,6 +47,18 @@ void SayTo(std::string_view program, std::string_view message) {
   platform::CurrentOs().WriteStderr(line.data(), line.size());
 }
 
+std::size_t ChoiceOf(std::optional<ToolArgs>& args, std::string_view option,
+                     std::initializer_list<std::string_view> choices) {
+  if (!args || !args->values.contains(option)) return 0;
+  std::string_view value = args->values[option];
+  auto found = std::find(choices.begin(), choices.end(), value);
+  if (found == choices.end()) {
+    args.reset();
+    return 0;
+  }
+  return static_cast<std::size_t>(found - choices.begin());
+}
+
 std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
                                   std::string_view program, std::string_view usage,
                                   std::string_view help) {
@@ -79,4 +91,27 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
 
 std::string WhyNotWritten(const ConsoleFault& fault) {
   return fault.stored_nothing ? "nothing was stored" : platform::ErrorText(fault.error);
+}
+
+bool WriteOutOrSay(std::string_view program, std::string_view text) {
+  ConsoleFault fault = ConsoleWriteNow(text);
+  if (fault.ok()) return true;
+  SayTo(program, "cannot write standard output: " + WhyNotWritten(fault));
+  return false;
+}
+
+int RunOnInput(std::string_view program, std::string_view name, std::string_view stdin_name,
+               int open_failure,
+               const std::function<int(platform::FileHandle, std::string_view)>& work) {
+  platform::Os& os = platform::CurrentOs();
+  if (name == "-") return work(os.StandardInput(), stdin_name);
+  std::string path(name);
+  platform::OpenResult file = os.OpenForReading(path.c_str());
+  if (!file.error.ok()) {
+    SayTo(program, "cannot open " + path + ": " + platform::ErrorText(file.error));
+    return open_failure;
+  }
+  int status = work(file.file, name);
+  os.Close(file.file);
+  return status;
 }

@@ -1,8 +1,10 @@
 // What the companion programs share: a command line of options with a
 // value, --help, --version and at most one operand; messages to standard
-// error under the program's name; and reading an input whole.
+// error under the program's name; opening the input they are given and
+// reading it whole; writing standard output.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -35,6 +37,12 @@ std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
+// Which of `choices` the value of `option` names: 0, the first, when the
+// option is not given. A value that is none of them makes the command line
+// wrong: `args` is emptied.
+std::size_t ChoiceOf(std::optional<ToolArgs>& args, std::string_view option,
+                     std::initializer_list<std::string_view> choices);
+
 // Handles a wrong command line, --help and --version, which end the program:
 // writes the usage (with `help` behind it for --help) or the version, and
 // returns the status. Returns nothing when the program has its work to do.
@@ -48,3 +56,15 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
 
 // Why standard output could not be written, in the system's words.
 std::string WhyNotWritten(const ConsoleFault& fault);
+
+// Writes out what is held back, then `text`; when that fails, says so under
+// `program` and returns false.
+bool WriteOutOrSay(std::string_view program, std::string_view text);
+
+// Runs `work` on the input `name`: standard input for "-", shown as
+// `stdin_name`, or else the file opened for reading, closed afterwards.
+// Returns the status of `work`, or `open_failure` when the file does not
+// open, having said why under `program`.
+int RunOnInput(std::string_view program, std::string_view name, std::string_view stdin_name,
+               int open_failure,
+               const std::function<int(platform::FileHandle, std::string_view)>& work);

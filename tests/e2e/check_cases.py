@@ -2,7 +2,7 @@
 import json
 import os
 
-from harness import expect, group, peak_run, write
+from harness import expect, expect_command_line, expect_says, group, peak_run, write
 from cases import ALPHA
 
 LF_LIST = b"Z\xc3\xbcrich BBS\n(503) 555-0142\nZ\xc3\xbcrich\n4\n5\n6\n7\n8\n"
@@ -87,7 +87,6 @@ def check_json(runner, folder):
            [line.split(b": warning: ", 1)[1] for line in lines.stdout.split(b"\n")[:-1]])
     write(folder, "BBSLIST.DAT", ALPHA)
     expect("a sound list", json.loads(runner.tool("check", folder, ["--format=json"]).stdout), [])
-    expect("--format xml", runner.tool("check", folder, ["--format", "xml"]).status, 2)
 
 
 def check_names_and_arguments(runner, folder):
@@ -105,16 +104,8 @@ def check_names_and_arguments(runner, folder):
                                           b"other.txt"), ["1:1"])
     run = runner.tool("check", folder, ["-"], stdin=LF_LIST)
     expect("standard input", finding_places(run.stdout, b"<stdin>"), LF_PLACES)
-    for args in (["--bogus"], ["a.dat", "b.dat"]):
-        run = runner.tool("check", folder, args)
-        expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
-        if not run.stderr.startswith(b"usage: bbslist-check"):
-            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
-    run = runner.tool("check", folder, ["--help"])
-    if run.status != 0 or not run.stdout.startswith(b"usage: bbslist-check"):
-        raise AssertionError("--help gives no usage on standard output")
-    run = runner.tool("check", folder, ["--version"])
-    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-check"))
+    expect_command_line(runner, "check", folder,
+                        [["--bogus"], ["a.dat", "b.dat"], ["--format", "xml"], ["--format"]])
 
 
 def check_real_failures(runner, folder):
@@ -125,8 +116,7 @@ def check_real_failures(runner, folder):
     with open("/dev/full", "wb") as full:
         run = runner.tool("check", folder, stdout=full)
     expect("full disk: status", run.status, 2)
-    if b"bbslist-check: cannot write standard output: " not in run.stderr:
-        raise AssertionError(f"full disk: message {run.stderr!r}")
+    expect_says("full disk", run.stderr, b"bbslist-check: cannot write standard output: ")
     if runner.on_windows:
         return "/proc/self/mem is Linux's"
     run = runner.tool("check", folder, ["/proc/self/mem"])
@@ -147,8 +137,7 @@ def check_one_gigabyte_line(runner, folder):
     run, peak_mib = peak_run(runner, runner.emulator + [runner.tools["check"]], folder)
     expect("status", run.status, 1)
     expect("places", finding_places(run.stdout), ["1:1", "1:21", "1:1"])
-    if b"drops the last %d" % ((1 << 30) - 20) not in run.stdout:
-        raise AssertionError(f"the cut is not counted whole: {run.stdout!r}")
+    expect_says("the cut counted whole", run.stdout, b"drops the last %d" % ((1 << 30) - 20))
     if not runner.emulator and peak_mib > runner.memory_bound_mib:
         raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "
                              f"{runner.memory_bound_mib} MiB")

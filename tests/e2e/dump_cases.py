@@ -4,8 +4,8 @@ import os
 import struct
 import subprocess
 
-from harness import (CAPACITIES, RECORD_SIZE, expect, group, read, record,
-                     write)
+from harness import (CAPACITIES, RECORD_SIZE, expect, expect_command_line, group, read,
+                     record, write)
 from cases import ALPHA, BETA
 
 LABELS = ["name"] + [f"line{i}" for i in range(2, 9)]
@@ -162,18 +162,8 @@ def dump_arguments(runner, folder):
     if reason := needs_dump(runner):
         return reason
     write(folder, "BBSLIST.INF", record(b"A"))
-    for args in (["--bogus"], ["a.inf", "b.inf"], ["--format", "xml"], ["--format"]):
-        run = runner.dump(folder, args)
-        expect(f"{args}: status", run.status, 2)
-        expect(f"{args}: output", run.stdout, b"")
-        if not run.stderr.startswith(b"usage: bbslist-dump"):
-            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
-    run = runner.dump(folder, ["--help"])
-    expect("--help status", run.status, 0)
-    if not run.stdout.startswith(b"usage: bbslist-dump") or run.stderr:
-        raise AssertionError("--help gives no usage on standard output")
-    run = runner.dump(folder, ["--version"])
-    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-dump"))
+    expect_command_line(runner, "dump", folder,
+                        [["--bogus"], ["a.inf", "b.inf"], ["--format", "xml"], ["--format"]])
 
 
 def dump_real_failures(runner, folder):

@@ -127,6 +127,29 @@ def expect(what, got, wanted):
         raise AssertionError(f"{what}: got {got!r}, wanted {wanted!r}")
 
 
+def expect_says(what, output, words):
+    """`output` holds `words` somewhere."""
+    if words not in output:
+        raise AssertionError(f"{what}: {output!r} does not say {words!r}")
+
+
+def expect_command_line(runner, tool, folder, wrong):
+    """Each of the command lines `wrong` gives status 2, no output and the
+    usage on standard error; --help gives the usage on standard output and
+    --version the program's name and version."""
+    program = b"bbslist-" + tool.encode()
+    for args in wrong:
+        run = runner.tool(tool, folder, args)
+        expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
+        if not run.stderr.startswith(b"usage: " + program):
+            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
+    run = runner.tool(tool, folder, ["--help"])
+    if run.status != 0 or not run.stdout.startswith(b"usage: " + program) or run.stderr:
+        raise AssertionError("--help gives no usage on standard output")
+    run = runner.tool(tool, folder, ["--version"])
+    expect("--version", (run.status, run.stdout.split()[0]), (0, program))
+
+
 def expect_run(run, status, stdout):
     expect("standard output", run.stdout, stdout)
     expect("exit status", run.status, status)

@@ -4,8 +4,8 @@ import json
 import os
 import random
 
-from harness import CAPACITIES, expect, group, names, read, record, write
-from cases import ALPHA
+from harness import (CAPACITIES, expect, expect_command_line, expect_says, group, names,
+                     read, record, write)
 from conditions import NOBODY, as_nobody
 from dump_cases import LABELS, ROUND_TRIP_LISTS
 
@@ -93,8 +93,7 @@ def import_output_in_a_locked_folder(runner, folder):
     os.chmod(folder, 0o555)
     run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "good.txt"], user=NOBODY)
     expect("status", run.status, 1)
-    if b"bbslist-import: cannot create BBSLIST.DAT.import-1.tmp" not in run.stderr:
-        raise AssertionError(f"message {run.stderr!r}")
+    expect_says("message", run.stderr, b"bbslist-import: cannot create BBSLIST.DAT.import-1.tmp")
     expect("the old list", read(folder, "BBSLIST.DAT"), OLD)
     expect("files", names(folder), ["BBSLIST.DAT", "good.txt"])
 
@@ -105,8 +104,7 @@ def import_output_on_full_disk(runner, folder):
     with open("/dev/full", "wb") as full:
         run = runner.tool("import", folder, stdin=b"Alpha\n", stdout=full)
     expect("status", run.status, 1)
-    if b"bbslist-import: cannot write standard output: " not in run.stderr:
-        raise AssertionError(f"message {run.stderr!r}")
+    expect_says("message", run.stderr, b"bbslist-import: cannot write standard output: ")
 
 
 def import_limits_and_arguments(runner, folder):
@@ -114,19 +112,13 @@ def import_limits_and_arguments(runner, folder):
         return reason
     run = runner.tool("import", folder, stdin=b"x" * ((16 << 20) + 1))
     expect("too large: status and output", (run.status, run.stdout), (1, b""))
-    if b"larger than 16 MiB" not in run.stderr:
-        raise AssertionError(f"too large: message {run.stderr!r}")
+    expect_says("too large: message", run.stderr, b"larger than 16 MiB")
     run = runner.tool("import", folder, ["missing.txt"])
     expect("missing input: status", run.status, 1)
     if not run.stderr.startswith(b"bbslist-import: cannot open missing.txt: "):
         raise AssertionError(f"missing input: message {run.stderr!r}")
-    for args in (["--from", "xml"], ["--from"], ["--output"], ["a", "b"], ["--bogus"]):
-        run = runner.tool("import", folder, args)
-        expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
-        if not run.stderr.startswith(b"usage: bbslist-import"):
-            raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
-    run = runner.tool("import", folder, ["--version"])
-    expect("--version", (run.status, run.stdout.split()[0]), (0, b"bbslist-import"))
+    expect_command_line(runner, "import", folder,
+                        [["--from", "xml"], ["--from"], ["--output"], ["a", "b"], ["--bogus"]])
 
 
 def generated_lists(count):
