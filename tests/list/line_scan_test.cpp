@@ -17,9 +17,9 @@ std::vector<LineStopSearch> Searches() {
 
 TEST(FindLineStop, FindsTheFirstCrOrCtrlZAnywhere) {
   for (LineStopSearch search : Searches()) {
-    std::vector<std::uint8_t> buffer(300 + 64);
-    for (std::size_t offset : {0u, 1u, 31u}) {
-      for (std::size_t length = 0; length <= 300; ++length) {
+    std::vector<std::uint8_t> buffer(600 + 64 + 33);
+    for (std::size_t offset : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u}) {
+      for (std::size_t length = 0; length <= 600; ++length) {
         const std::uint8_t* from = buffer.data() + offset;
         std::fill(buffer.begin(), buffer.end(), 'x');
         buffer[offset + length] = kCr;  // just outside the range: never found
