@@ -73,7 +73,10 @@ class ListReader {
   // whole text of the line.
   template <std::size_t N>
   LineInfo ReadLine(ShortText<N>& field, LineWatcher* watcher = nullptr) {
-    LineInfo info = ReadLineInto(field.chars, N, watcher);
+    LineInfo info;
+    if (!TakeWholeLine(field.chars, N, watcher, info)) {
+      info = ReadLineInto(field.chars, N, watcher);
+    }
     field.length = static_cast<std::uint8_t>(info.kept);
     return info;
   }
@@ -95,6 +98,11 @@ class ListReader {
   std::uint64_t CountBytesAfterEndMark();
 
  private:
+  // Takes a line that fits `capacity` and lies whole in the buffer, with
+  // the byte after its CR, into `out` and `info`; returns false, having
+  // moved nothing, for any other line.
+  bool TakeWholeLine(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher,
+                     LineInfo& info);
   LineInfo ReadLineInto(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   // Copies characters up to a CR, a Ctrl-Z, the end of the file or
   // `capacity` characters into `out`; returns how many.
@@ -204,6 +212,50 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
     return passed;
   }
   return passed;
+}
+
+// Copies the `count` bytes of a line that fits its field, with moves of
+// fixed size that may overlap: a call of memcpy for each line cost more
+// than the copy.
+inline void CopyText(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  if (count >= 16) {
+    for (std::size_t done = 0; done + 16 < count; done += 16) {
+      std::memcpy(out + done, from + done, 16);
+    }
+    std::memcpy(out + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + count - 4, from + count - 4, 4);
+  } else if (count > 0) {
+    out[0] = from[0];
+    out[count / 2] = from[count / 2];
+    out[count - 1] = from[count - 1];
+  }
+}
+
+// Most lines fit their field and lie in the buffer whole, with the byte
+// after their CR: one search and one copy take them, with none of the steps
+// for a line that is cut or runs past the buffer. Those steps, taken for
+// every line, were half the reading pass's instructions on an everyday list.
+inline bool ListReader::TakeWholeLine(std::uint8_t* out, std::size_t capacity,
+                                      LineWatcher* watcher, LineInfo& info) {
+  std::size_t window = capacity + 1 > kMinimumWindow ? capacity + 1 : kMinimumWindow;
+  if (end_ - position_ <= window) return false;
+  const std::uint8_t* from = buffer_ + position_;
+  const std::uint8_t* stop = FindLineStopNear(from, from + window);
+  std::size_t count = static_cast<std::size_t>(stop - from);
+  if (count > capacity || *stop != kCr) return false;
+  CopyText(out, from, count);
+  if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
+  info = LineInfo{line_, count, count, LineEnd::kCr};
+  position_ += count + 1;
+  if (buffer_[position_] == kLf) ++position_;
+  ++line_;
+  line_start_ = offset();
+  return true;
 }
 
 inline LineInfo ListReader::ReadLineInto(std::uint8_t* out, std::size_t capacity,

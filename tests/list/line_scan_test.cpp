@@ -10,7 +10,8 @@ namespace {
 
 // Every form of the search this machine has, and the one chosen.
 std::vector<LineStopSearch> Searches() {
-  std::vector<LineStopSearch> searches = {FindLineStop, FindLineStopPortably};
+  std::vector<LineStopSearch> searches = {FindLineStop, FindLineStopPortably,
+                                          FindLineStopNear};
   if (LineStopSearch vector = VectorLineStopSearch()) searches.push_back(vector);
   return searches;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -118,6 +119,40 @@ TEST(ListReader, FreshEntriesAreZeroBehindTheirText) {
     }
     ReleaseList();
   });
+}
+
+// Every length up to past the widest field, for every field: read whole
+// from one buffer, a line that fits is taken at once, and read a few bytes
+// at a time, it is put together; both must keep the same bytes in place
+// and leave every byte behind the text zero.
+TEST(ListReader, KeepsEveryLengthOfEveryField) {
+  const std::array<std::size_t, 8> capacities = {20, 14, 20, 14, 7, 80, 80, 80};
+  std::string list;
+  std::vector<Fields> wanted;
+  for (std::size_t length = 0; length <= 82; ++length) {
+    Fields fields;
+    for (std::size_t f = 0; f < 8; ++f) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('A' + (i * 7 + f) % 26);
+      list += line + "\r\n";
+      fields[f] = line.substr(0, std::min(length, capacities[f]));
+    }
+    wanted.push_back(fields);
+  }
+  for (std::size_t read_size : {5, 64, 1 << 20}) {
+    SCOPED_TRACE("reads of " + std::to_string(read_size));
+    ReadOutcome outcome = ReadListFromMemory(list, read_size);
+    ASSERT_EQ(outcome.entries.size(), wanted.size());
+    for (std::size_t e = 0; e < wanted.size(); ++e) {
+      const ListEntry& entry = outcome.entries[e];
+      ASSERT_EQ(FieldsOf(entry), wanted[e]) << "length " << e;
+      for (const TextField& field : TextFieldsOf(entry)) {
+        for (std::size_t i = field.length; i < field.capacity; ++i) {
+          ASSERT_EQ(field.chars[i], 0) << field.label << " of length " << e << ", byte " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(ListReader, NoListMeansNoEntriesAndNoOutput) {
