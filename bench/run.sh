@@ -11,13 +11,13 @@
 # the converter. Prints medians and ratios, CPU time, peak memory and system
 # calls. Asserts nothing: the figures are for reading.
 #
-# usage: bash bench/run.sh [RUNS_PER_LOOP]
+# usage: bash bench/run.sh [SCALE], which multiplies the number of turns
+# (2000 for the 512-entry list, 60 and 20 for the long ones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-loop=${1:-300}
+scale=${1:-1}
 
 need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v strace >/dev/null || need+=(strace)
 command -v gcc >/dev/null || need+=(gcc)
 [ -x /usr/bin/time ] || need+=(time)
@@ -37,6 +37,8 @@ check=$PWD/build/bench/bbslist-check
 for floor in floor_scan floor_io; do
   gcc -O2 -static -Wall -o "build/bench/$floor" "bench/$floor.c"
 done
+gcc -O2 -Wall -o build/bench/take_turns bench/take_turns.c
+take_turns=$PWD/build/bench/take_turns
 floor_scan=$PWD/build/bench/floor_scan
 floor_io=$PWD/build/bench/floor_io
 
@@ -47,61 +49,36 @@ for d in small mebibyte long huge; do (cd "$work/$d" && "$program" >/dev/null); 
 records=$(($(stat -c %s "$work/small/BBSLIST.INF") / 512))
 output_bytes=$(cd "$work/small" && "$program" | wc -c)
 
-# Runs each command, which may be a loop of `divisor` runs, and prints the
-# first one's median time and CPU time per run, then each other's and the
-# first one's ratio to it.
-# usage: compare TITLE FOLDER DIVISOR NAME=COMMAND ...
-compare() {
-  local title=$1 folder=$2 divisor=$3
-  shift 3
-  local names=() commands=()
-  for pair in "$@"; do
-    names+=("${pair%%=*}")
-    commands+=("${pair#*=}")
-  done
-  (cd "$folder" && hyperfine -N --warmup 3 --runs 25 --export-json "$work/h.json" \
-      "${commands[@]}" >/dev/null)
-  python3 - "$work/h.json" "$title" "$divisor" "${names[@]}" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-title, n, names = sys.argv[2], int(sys.argv[3]), sys.argv[4:]
-ours = results[0]
-def ms(x): return x / n * 1e3
-def cpu(r): return r["user"] + r["system"]
-print(f"{title}: {names[0]} {ms(ours['median']):.3f} ms, CPU {ms(cpu(ours)):.3f} ms")
-for name, other in zip(names[1:], results[1:]):
-    print(f"    vs {name:<20} {ms(other['median']):9.3f} ms, CPU {ms(cpu(other)):8.3f} ms"
-          f"   ratio {ours['median'] / other['median']:5.2f}x, CPU {cpu(ours) / cpu(other):5.2f}x")
-PY
+turns() {  # folder, then take_turns' own arguments
+  local folder=$1
+  shift
+  (cd "$folder" && "$take_turns" "$@")
 }
 
-loop_of() {  # a command run `loop` times in one process, output dropped
-  echo "sh -c 'for i in \$(seq $loop); do $1 >/dev/null || [ \$? -eq 1 ]; done'"
-}
-once() {  # a command run once, output dropped; the check's status 1 is no failure
-  echo "sh -c '$1 >/dev/null || [ \$? -eq 1 ]'"
-}
-
-echo "== time (medians of 25 timings; the 512-entry figures are per run of a loop of $loop)"
-compare "512 entries" "$work/small" "$loop" \
-  "bbslist=$(loop_of "$program")" \
-  "floor_io=$(loop_of "$floor_io $records $output_bytes")" \
-  "floor_io --allocate=$(loop_of "$floor_io $records $output_bytes --allocate")" \
-  "cp=$(loop_of "cp BBSLIST.DAT copy.dat")"
+echo "== time (whole processes taking turns; medians, and the median of the turn-by-turn ratios)"
+turns "$work/small" $((2000 * scale)) "512 entries" \
+  "bbslist=$program" \
+  "floor_io=$floor_io $records $output_bytes" \
+  "floor_io --allocate=$floor_io $records $output_bytes --allocate" \
+  "cp=cp BBSLIST.DAT copy.dat"
+# What the memory the converter must take costs by itself.
+turns "$work/small" $((2000 * scale)) "the allocations alone" \
+  "floor_io --allocate=$floor_io $records $output_bytes --allocate" \
+  "floor_io=$floor_io $records $output_bytes"
 for d in long huge; do
-  case $d in long) title="256 MiB of 64 KiB lines" ;; huge) title="1 GiB single line" ;; esac
-  compare "$title" "$work/$d" 1 \
-    "bbslist=$(once "$program")" "floor_scan=$(once "$floor_scan")" \
-    "cat=$(once "cat BBSLIST.DAT")" "wc -l=$(once "wc -l BBSLIST.DAT")"
+  case $d in
+    long) title="256 MiB of 64 KiB lines" count=$((60 * scale)) ;;
+    huge) title="1 GiB single line" count=$((20 * scale)) ;;
+  esac
+  turns "$work/$d" "$count" "$title" \
+    "bbslist=$program" "floor_scan=$floor_scan" \
+    "cat=cat BBSLIST.DAT" "wc -l=wc -l BBSLIST.DAT"
 done
 
 echo "== bbslist-check against the converter, on the same lists"
-compare "check, 512 entries" "$work/small" "$loop" \
-  "check=$(loop_of "$check")" "bbslist=$(loop_of "$program")"
-compare "check, 256 MiB of 64 KiB lines" "$work/long" 1 \
-  "check=$(once "$check")" "bbslist=$(once "$program")"
-compare "check, 1 GiB single line" "$work/huge" 1 \
-  "check=$(once "$check")" "bbslist=$(once "$program")"
+turns "$work/small" $((2000 * scale)) "check, 512 entries" "check=$check" "bbslist=$program"
+turns "$work/long" $((60 * scale)) "check, 256 MiB of 64 KiB lines" "check=$check" "bbslist=$program"
+turns "$work/huge" $((20 * scale)) "check, 1 GiB single line" "check=$check" "bbslist=$program"
 
 peak() {  # folder, command...: the maximum resident set size in KiB
   local folder=$1 report
