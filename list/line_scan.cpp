@@ -124,7 +124,7 @@ BBSLIST_AVX2 bool MayStop(const std::uint8_t* at) {
 // and the exact test only where they may hold a stop, which text seldom
 // does: about once a line. Through a block of long lines just read, the
 // exact test alone took 45% longer than one memchr pass where a line began
-// anywhere, and 25% where its loads kept to vector boundaries; with the
+// anywhere, and 30% where its loads kept to vector boundaries; with the
 // quick look the search takes about as long as memchr. The bytes that two
 // vectors share are known to pass and are simply looked at again.
 template <bool kMarks>
