@@ -103,11 +103,11 @@ BBSLIST_AVX2 __m256i Pair(const __m256i* v) {
 }
 
 // The quick look: whether any of the 256 bytes at `at`, on a vector
-// boundary, may be one the search stops at, for one instruction a vector as
-// a memchr pass spends. CR, Ctrl-Z and LF are among the few bytes up to
-// Ctrl-Z, so the least of the bytes tells. kMarks also stops at bytes beyond
-// ASCII: moved down by 27, the bytes from 27 to 127 are 0 to 100 and every
-// byte sought lies above, so the greatest tells.
+// boundary, may be one the search stops at, at one instruction a vector, as
+// much as a memchr pass spends. CR, Ctrl-Z and LF are among the few bytes
+// up to Ctrl-Z, so the least of the bytes tells. kMarks also stops at bytes
+// beyond ASCII: moved down by 27, the bytes from 27 to 127 are 0 to 100 and
+// every byte sought lies above, so the greatest tells.
 inline constexpr std::size_t kLookedAt = 256;
 
 template <bool kMarks>
