@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) Run(&commands[(t + i) % count], t);
   }
 
+  /* The ratios pair the turns, so they are taken before the medians below
+   * sort each command's times. */
   double ratio[kMaxCommands], cpu_ratio[kMaxCommands];
   for (int c = 1; c < count; ++c) {
     ratio[c] = MedianRatio(commands[0].wall, commands[c].wall, turns);

@@ -126,16 +126,16 @@ TEST(ListReader, FreshEntriesAreZeroBehindTheirText) {
 // at a time, it is put together; both must keep the same bytes in place
 // and leave every byte behind the text zero.
 TEST(ListReader, KeepsEveryLengthOfEveryField) {
-  const std::array<std::size_t, 8> capacities = {20, 14, 20, 14, 7, 80, 80, 80};
+  const std::array<TextField, kTextFields> fields_of_a_record = TextFieldsOf(ListEntry{});
   std::string list;
   std::vector<Fields> wanted;
   for (std::size_t length = 0; length <= 82; ++length) {
     Fields fields;
-    for (std::size_t f = 0; f < 8; ++f) {
+    for (std::size_t f = 0; f < kTextFields; ++f) {
       std::string line;
       for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('A' + (i * 7 + f) % 26);
       list += line + "\r\n";
-      fields[f] = line.substr(0, std::min(length, capacities[f]));
+      fields[f] = line.substr(0, std::min(length, fields_of_a_record[f].capacity));
     }
     wanted.push_back(fields);
   }
