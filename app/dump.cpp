@@ -10,6 +10,7 @@
 #include "list/list_entry.h"
 #include "list/record_text.h"
 #include "list/record_writer.h"
+#include "platform/error_text.h"
 #include "platform/os.h"
 
 namespace {

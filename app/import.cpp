@@ -7,7 +7,9 @@
 #include "app/tool.h"
 #include "common/console.h"
 #include "list/list_import.h"
+#include "platform/error_text.h"
 #include "platform/os.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -31,9 +33,6 @@ constexpr char kHelp[] =
 
 // How many names beside FILE are tried for the new file before giving up.
 constexpr int kTemporaryNames = 100;
-// Stands for a write that stored nothing, which the system reports as no
-// error at all.
-constexpr int kNothingStored = -1;
 
 struct Input {
   std::string data;
@@ -63,25 +62,6 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
   return input;
 }
 
-// Writes all of `data`; returns the error, a disk-full one for a write that
-// stores nothing.
-platform::OsError WriteAll(platform::FileHandle file, std::string_view data) {
-  platform::Os& os = platform::CurrentOs();
-  while (!data.empty()) {
-    platform::Block block{data.data(), data.size()};
-    platform::IoResult put = os.WriteBlocks(file, &block, 1);
-    if (!put.error.ok()) return put.error;
-    if (put.bytes == 0) return {kNothingStored};
-    data.remove_prefix(put.bytes);
-  }
-  return {};
-}
-
-std::string Reason(platform::OsError error) {
-  return error.code == kNothingStored ? "the disk is full: a write stored nothing"
-                                      : platform::ErrorText(error);
-}
-
 // Puts `data` into a new file beside `path` and renames it over `path`, so
 // that `path` holds either its old bytes or all of the new ones. Returns
 // what went wrong, if anything; the new file does not stay behind.
@@ -95,15 +75,17 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
     if (file.error.ok() || !platform::IsAlreadyExists(file.error)) break;
   }
   if (!file.error.ok()) {
-    return "cannot create " + temporary + " beside " + path + ": " + Reason(file.error);
+    return "cannot create " + temporary + " beside " + path + ": " +
+           platform::ErrorText(file.error);
   }
-  platform::OsError error = WriteAll(file.file, data);
+  platform::Block block{data.data(), data.size()};
+  platform::WriteOutcome outcome = platform::WriteAll(file.file, &block, 1);
   platform::OsError closed = os.Close(file.file);
-  if (error.ok()) error = closed;
-  if (error.ok()) error = os.Rename(temporary.c_str(), path.c_str());
-  if (error.ok()) return std::nullopt;
+  if (outcome.ok()) outcome.error = closed;
+  if (outcome.ok()) outcome.error = os.Rename(temporary.c_str(), path.c_str());
+  if (outcome.ok()) return std::nullopt;
   os.Remove(temporary.c_str());
-  return "cannot write " + path + ": " + Reason(error);
+  return "cannot write " + path + ": " + platform::ErrorText(outcome);
 }
 
 // Imports `input`, read from `name`, and writes the list; returns the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "platform/error_text.h"
 #include "platform/os.h"
 
 std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
@@ -89,14 +90,10 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
   return {got, {}};
 }
 
-std::string WhyNotWritten(const ConsoleFault& fault) {
-  return fault.stored_nothing ? "nothing was stored" : platform::ErrorText(fault.error);
-}
-
 bool WriteOutOrSay(std::string_view program, std::string_view text) {
-  ConsoleFault fault = ConsoleWriteNow(text);
-  if (fault.ok()) return true;
-  SayTo(program, "cannot write standard output: " + WhyNotWritten(fault));
+  platform::WriteOutcome outcome = ConsoleWriteNow(text);
+  if (outcome.ok()) return true;
+  SayTo(program, "cannot write standard output: " + platform::ErrorText(outcome));
   return false;
 }
 

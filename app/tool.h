@@ -54,9 +54,6 @@ std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
 // and the error of a read that failed.
 platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size);
 
-// Why standard output could not be written, in the system's words.
-std::string WhyNotWritten(const ConsoleFault& fault);
-
 // Writes out what is held back, then `text`; when that fails, says so under
 // `program` and returns false.
 bool WriteOutOrSay(std::string_view program, std::string_view text);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/fatal_stop.h"
-#include "platform/os.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -12,42 +12,29 @@ constexpr std::size_t kBufferSize = 16 * 1024;
 char buffer[kBufferSize];
 std::size_t held = 0;
 
-ConsoleFault WriteOut(const char* data, std::size_t size) {
-  while (size > 0) {
-    platform::IoResult put = platform::CurrentOs().WriteStdout(data, size);
-    if (!put.error.ok()) return {put.error};
-    if (put.bytes == 0) return {{}, true};
-    data += put.bytes;
-    size -= put.bytes;
-  }
-  return {};
-}
-
-ConsoleFault WriteHeld() {
-  ConsoleFault fault = WriteOut(buffer, held);
+platform::WriteOutcome WriteHeld() {
+  platform::WriteOutcome outcome = platform::WriteAllToStdout(buffer, held);
   held = 0;
-  return fault;
+  return outcome;
 }
 
 }  // namespace
 
 int ConsoleFlush() {
-  ConsoleFault fault = WriteHeld();
-  if (fault.stored_nothing) return kShortWriteCode;
-  if (!fault.ok()) return platform::ExitCodeFor(fault.error, platform::Transfer::kWrite);
-  return 0;
+  platform::WriteOutcome outcome = WriteHeld();
+  return outcome.ok() ? 0 : platform::ExitCodeFor(outcome);
 }
 
-ConsoleFault ConsoleWriteNow(std::string_view text) {
-  ConsoleFault fault = WriteHeld();
-  return fault.ok() ? WriteOut(text.data(), text.size()) : fault;
+platform::WriteOutcome ConsoleWriteNow(std::string_view text) {
+  platform::WriteOutcome outcome = WriteHeld();
+  return outcome.ok() ? platform::WriteAllToStdout(text.data(), text.size()) : outcome;
 }
 
 void ConsoleWrite(std::string_view text) {
   if (text.size() > kBufferSize - held) {
     ConsoleFlush();
     if (text.size() > kBufferSize) {
-      WriteOut(text.data(), text.size());
+      platform::WriteAllToStdout(text.data(), text.size());
       return;
     }
   }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/check_site.h"
-#include "platform/os.h"
+#include "platform/write_all.h"
 
 // Adds `text` to the output, unchecked: a failure to write it out is lost.
 void ConsoleWrite(std::string_view text);
@@ -22,13 +22,5 @@ void ConsoleWriteCheckedLine(std::string_view text, CheckSite site);
 // failure; the held-back output is dropped either way.
 int ConsoleFlush();
 
-// Why output could not be written: an operating-system error, or a write
-// that stored nothing.
-struct ConsoleFault {
-  platform::OsError error;
-  bool stored_nothing = false;
-  bool ok() const { return error.ok() && !stored_nothing; }
-};
-
-// Writes out what is held back, then `text`, continuing short writes.
-ConsoleFault ConsoleWriteNow(std::string_view text);
+// Writes out what is held back, then `text`.
+platform::WriteOutcome ConsoleWriteNow(std::string_view text);

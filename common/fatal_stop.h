@@ -5,8 +5,6 @@
 
 #include "common/check_site.h"
 
-// Code of a write that stored fewer bytes than it was given.
-inline constexpr int kShortWriteCode = 101;
 // Code of a request for memory that cannot be met.
 inline constexpr int kOutOfMemoryCode = 203;
 

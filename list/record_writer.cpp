@@ -3,6 +3,7 @@
 #include "common/fatal_stop.h"
 #include "list/list_entry.h"
 #include "platform/os.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -24,25 +25,8 @@ void WriteRecordFile() {
   for (std::size_t i = 0; i < EntryCount; ++i) {
     blocks[i] = {EntryTable[i], kRecordSize};
   }
-  platform::Block* next = blocks;
-  platform::Block* const end = blocks + EntryCount;
-  while (next != end) {
-    platform::IoResult put =
-        os.WriteBlocks(file.file, next, static_cast<std::size_t>(end - next));
-    if (!put.error.ok()) StopWriting(put.error, kSiteRecordWrite);
-    if (put.bytes == 0) FatalStop(kShortWriteCode, kSiteRecordWrite);
-    // Go on after what was stored, which may end inside a record.
-    for (std::size_t stored = put.bytes; stored > 0;) {
-      if (stored >= next->size) {
-        stored -= next->size;
-        ++next;
-      } else {
-        next->data = static_cast<const char*>(next->data) + stored;
-        next->size -= stored;
-        stored = 0;
-      }
-    }
-  }
+  platform::WriteOutcome put = platform::WriteAll(file.file, blocks, EntryCount);
+  if (!put.ok()) FatalStop(platform::ExitCodeFor(put), kSiteRecordWrite);
 
   platform::OsError closed = os.Close(file.file);
   if (!closed.ok()) StopWriting(closed, kSiteRecordClose);

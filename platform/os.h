@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace platform {
 
@@ -26,12 +25,12 @@ enum class Transfer { kRead, kWrite };
 // and uses the MS-DOS numbers wherever an equivalent exists.
 int ExitCodeFor(OsError error, Transfer transfer);
 
+// The exit code of a write that stored fewer bytes than it was given, as
+// MS-DOS reports a full disk.
+inline constexpr int kShortWriteCode = 101;
+
 // Whether `error` says that a file of the name exists already.
 bool IsAlreadyExists(OsError error);
-
-// The operating system's own words for `error`, such as "No such file or
-// directory", for messages to a person.
-std::string ErrorText(OsError error);
 
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;

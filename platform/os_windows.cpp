@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/error_text.h"
 #include "platform/os.h"
 
 namespace platform {
