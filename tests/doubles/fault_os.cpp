@@ -11,7 +11,7 @@ using platform::OpenResult;
 FaultOs::~FaultOs() { CleanUp(); }
 
 void FaultOs::CleanUp() {
-  for (FileHandle file : open_) files_.Close(file);
+  for (FileHandle file : open_) target().Close(file);
   open_.clear();
   for (void* block : allocated_) std::free(block);
   allocated_.clear();
@@ -33,36 +33,36 @@ OpenResult FaultOs::Track(OpenResult opened) {
 OpenResult FaultOs::OpenForReading(const char* name) {
   const FaultPlan* fault = Strikes(Op::kOpen);
   if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(files_.OpenForReading(name));
+  return Track(target().OpenForReading(name));
 }
 
 OpenResult FaultOs::CreateForWriting(const char* name) {
   const FaultPlan* fault = Strikes(Op::kCreate);
   if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(files_.CreateForWriting(name));
+  return Track(target().CreateForWriting(name));
 }
 
 OpenResult FaultOs::CreateNew(const char* name) {
   const FaultPlan* fault = Strikes(Op::kCreateNew);
   if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(files_.CreateNew(name));
+  return Track(target().CreateNew(name));
 }
 
 platform::OsError FaultOs::Rename(const char* from, const char* to) {
   if (const FaultPlan* fault = Strikes(Op::kRename)) return NativeError(fault->error);
-  return files_.Rename(from, to);
+  return target().Rename(from, to);
 }
 
 platform::OsError FaultOs::Remove(const char* name) {
   if (const FaultPlan* fault = Strikes(Op::kRemove)) return NativeError(fault->error);
-  return files_.Remove(name);
+  return target().Remove(name);
 }
 
 IoResult FaultOs::Read(FileHandle file, void* buffer, std::size_t size) {
   if (const FaultPlan* fault = Strikes(Op::kRead)) {
     return {0, NativeError(fault->error)};
   }
-  return files_.Read(file, buffer, size);
+  return target().Read(file, buffer, size);
 }
 
 IoResult FaultOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
@@ -75,25 +75,23 @@ IoResult FaultOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
     for (std::size_t i = 0; i < count && left > 0; ++i) {
       platform::Block part{blocks[i].data,
                            blocks[i].size < left ? blocks[i].size : left};
-      IoResult put = files_.WriteBlocks(file, &part, 1);
+      IoResult put = target().WriteBlocks(file, &part, 1);
       if (!put.error.ok()) return put;
       stored += put.bytes;
       left -= put.bytes;
     }
     return {stored, {}};
   }
-  return files_.WriteBlocks(file, blocks, count);
+  return target().WriteBlocks(file, blocks, count);
 }
 
 platform::OsError FaultOs::Close(FileHandle file) {
   const FaultPlan* fault = Strikes(Op::kClose);
   // A failed close still releases the handle, as on every system we run on.
   open_.erase(file);
-  platform::OsError closed = files_.Close(file);
+  platform::OsError closed = target().Close(file);
   return fault != nullptr ? NativeError(fault->error) : closed;
 }
-
-FileHandle FaultOs::StandardInput() { return files_.StandardInput(); }
 
 IoResult FaultOs::WriteStderr(const void* data, std::size_t size) {
   errors.append(static_cast<const char*>(data), size);

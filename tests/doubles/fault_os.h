@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "tests/doubles/forwarding_os.h"
 #include "tests/doubles/test_errors.h"
 
 enum class Op {
@@ -29,9 +30,9 @@ struct FaultPlan {
   std::size_t short_bytes = 0;
 };
 
-class FaultOs : public platform::Os {
+class FaultOs : public ForwardingOs {
  public:
-  explicit FaultOs(platform::Os& files) : files_(files) {}
+  explicit FaultOs(platform::Os& files) : ForwardingOs(files) {}
   ~FaultOs() override;
 
   // Adds a fault; several may be planned, each for its own call.
@@ -56,7 +57,6 @@ class FaultOs : public platform::Os {
                                  const platform::Block* blocks,
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
-  platform::FileHandle StandardInput() override;
   platform::IoResult WriteStdout(const void* data, std::size_t size) override;
   platform::IoResult WriteStderr(const void* data, std::size_t size) override;
   void* Allocate(std::size_t size) override;
@@ -71,7 +71,6 @@ class FaultOs : public platform::Os {
   // Remembers a file that `opened` opened, so that CleanUp can close it.
   platform::OpenResult Track(platform::OpenResult opened);
 
-  platform::Os& files_;
   std::vector<FaultPlan> plans_;
   int calls_[static_cast<int>(Op::kCount)] = {};
   std::set<platform::FileHandle> open_;

@@ -1,8 +1,6 @@
 #include "tests/doubles/memory_os.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "tests/doubles/test_errors.h"
@@ -73,18 +71,3 @@ FileHandle MemoryOs::StandardInput() {
   open_[0] = {&input, 0};
   return 0;
 }
-
-namespace {
-
-[[noreturn]] void NotServed() {
-  std::fprintf(stderr, "MemoryOs serves files only; put a FaultOs in front of it\n");
-  std::abort();
-}
-
-}  // namespace
-
-IoResult MemoryOs::WriteStderr(const void*, std::size_t) { NotServed(); }
-IoResult MemoryOs::WriteStdout(const void*, std::size_t) { NotServed(); }
-void* MemoryOs::Allocate(std::size_t) { NotServed(); }
-void MemoryOs::Release(void*) { NotServed(); }
-void MemoryOs::Exit(int) { NotServed(); }

@@ -1,20 +1,23 @@
 // Files that live in memory, for tests of the reading and writing passes
 // that need no disk. Reads hand out at most `read_size` bytes at a time, so
 // that tests can put a line end across two reads. Only the file operations
-// are served: it is meant to sit behind a FaultOs, which supplies standard
-// output, memory and the exit, and the others abort.
+// and standard input are served here; the other calls go on to `rest`, and
+// a FaultOs in front supplies standard output, memory and the exit.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
 
-#include "platform/os.h"
+#include "tests/doubles/forwarding_os.h"
 
-class MemoryOs : public platform::Os {
+class MemoryOs : public ForwardingOs {
  public:
+  explicit MemoryOs(platform::Os& rest = platform::NativeOs()) : ForwardingOs(rest) {}
+
   std::map<std::string, std::string> files;
   std::size_t read_size = 1 << 20;
+  std::string input;  // what standard input holds
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
@@ -28,14 +31,6 @@ class MemoryOs : public platform::Os {
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
   platform::FileHandle StandardInput() override;
-  platform::IoResult WriteStdout(const void* data, std::size_t size) override;
-  platform::IoResult WriteStderr(const void* data, std::size_t size) override;
-  void* Allocate(std::size_t size) override;
-  void Release(void* block) override;
-  void CatchBreak() override {}
-  [[noreturn]] void Exit(int status) override;
-
-  std::string input;  // what standard input holds
 
  private:
   struct OpenFile {

@@ -1,0 +1,52 @@
+// The base of the test doubles: every call goes on to another Os, so that
+// a double overrides only the calls it changes.
+#pragma once
+
+#include <cstdlib>
+
+#include "platform/os.h"
+
+class ForwardingOs : public platform::Os {
+ public:
+  explicit ForwardingOs(platform::Os& target) : target_(target) {}
+
+  platform::OpenResult OpenForReading(const char* name) override {
+    return target_.OpenForReading(name);
+  }
+  platform::OpenResult CreateForWriting(const char* name) override {
+    return target_.CreateForWriting(name);
+  }
+  platform::OpenResult CreateNew(const char* name) override { return target_.CreateNew(name); }
+  platform::OsError Rename(const char* from, const char* to) override {
+    return target_.Rename(from, to);
+  }
+  platform::OsError Remove(const char* name) override { return target_.Remove(name); }
+  platform::IoResult Read(platform::FileHandle file, void* buffer, std::size_t size) override {
+    return target_.Read(file, buffer, size);
+  }
+  platform::IoResult WriteBlocks(platform::FileHandle file, const platform::Block* blocks,
+                                 std::size_t count) override {
+    return target_.WriteBlocks(file, blocks, count);
+  }
+  platform::OsError Close(platform::FileHandle file) override { return target_.Close(file); }
+  platform::FileHandle StandardInput() override { return target_.StandardInput(); }
+  platform::IoResult WriteStdout(const void* data, std::size_t size) override {
+    return target_.WriteStdout(data, size);
+  }
+  platform::IoResult WriteStderr(const void* data, std::size_t size) override {
+    return target_.WriteStderr(data, size);
+  }
+  void* Allocate(std::size_t size) override { return target_.Allocate(size); }
+  void Release(void* block) override { target_.Release(block); }
+  void CatchBreak() override { target_.CatchBreak(); }
+  [[noreturn]] void Exit(int status) override {
+    target_.Exit(status);
+    std::abort();  // Exit does not return; this only tells the compiler so
+  }
+
+ protected:
+  platform::Os& target() { return target_; }
+
+ private:
+  platform::Os& target_;
+};
