@@ -5,17 +5,20 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define BBSLIST_AVX2_SEARCH 1
-#ifdef __GLIBC__
+// Where the C library can say which processor features it has found, the
+// search asks it rather than the processor (glibc 2.33 and later).
+#if __has_include(<sys/platform/x86.h>)
 // A C header: its C type _Bool is bool in C++, as g++ knows and clang not.
 #define _Bool bool
 #include <sys/platform/x86.h>
 #undef _Bool
+#define BBSLIST_LIBC_KNOWS_CPU 1
 #endif
 #endif
 
 // Two memchr passes: the library's memchr is vectorised for any machine,
 // and the end mark is looked for only up to the CR.
-const std::uint8_t* FindLineStopPortably(const std::uint8_t* from, const std::uint8_t* to) {
+const std::uint8_t* FindTextEndPortably(const std::uint8_t* from, const std::uint8_t* to) {
   if (from == to) return to;
   auto* cr = static_cast<const std::uint8_t*>(std::memchr(from, kCr, to - from));
   if (cr != nullptr) to = cr;
@@ -24,25 +27,27 @@ const std::uint8_t* FindLineStopPortably(const std::uint8_t* from, const std::ui
   return mark != nullptr ? mark : to;
 }
 
-const std::uint8_t* FindLineStopOrMarkPortably(const std::uint8_t* from,
-                                               const std::uint8_t* to) {
-  const std::uint8_t* stop = FindLineStopPortably(from, to);
-  for (const std::uint8_t* at = from; at < stop; ++at) {
+const std::uint8_t* FindTextEndOrLfOrHighBytePortably(const std::uint8_t* from,
+                                                      const std::uint8_t* to) {
+  const std::uint8_t* end = FindTextEndPortably(from, to);
+  for (const std::uint8_t* at = from; at < end; ++at) {
     if (*at == kLf || *at >= 0x80) return at;
   }
-  return stop;
+  return end;
 }
 
 #ifdef BBSLIST_AVX2_SEARCH
 namespace {
 
-// The exact test: a byte shuffle looks each byte's low four bits up in a
-// table that holds CR at 0xD and Ctrl-Z at 0xA, and one compare tells the
-// bytes that equal what their low bits look up. Bytes from 0x80 up look up
-// zero, so they never match.
+// In the templates below, kWide is the search that also stops at an LF and
+// at a byte beyond ASCII: FindTextEndOrLfOrHighByte.
 #define BBSLIST_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-BBSLIST_AVX2 __m256i Stops(__m256i bytes) {
+// The bytes of `bytes` that are CR or Ctrl-Z: a byte shuffle looks each
+// byte's low four bits up in a table that holds CR at 0xD and Ctrl-Z at 0xA,
+// and one compare tells the bytes that equal what their low bits look up.
+// Bytes from 0x80 up look up zero, so they never match.
+BBSLIST_AVX2 __m256i CrOrEndMarkBytes(__m256i bytes) {
   const __m256i table = _mm256_setr_epi8(
       -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128, -128, kCr,
       -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128,
@@ -50,124 +55,124 @@ BBSLIST_AVX2 __m256i Stops(__m256i bytes) {
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-// The bytes at `at` that the search stops at: CR and Ctrl-Z and, with
-// kMarks, also an LF or a byte beyond ASCII, which equal LF or show their
-// own top bit.
-template <bool kMarks>
-BBSLIST_AVX2 __m256i HitsAt(const std::uint8_t* at) {
+// The bytes at `at` that the search stops at, each as 0xFF or with its top
+// bit set: CR and Ctrl-Z and, with kWide, an LF or a byte beyond ASCII,
+// which shows its own top bit.
+template <bool kWide>
+BBSLIST_AVX2 __m256i SoughtBytesAt(const std::uint8_t* at) {
   __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i hits = Stops(bytes);
-  if constexpr (kMarks) {
-    hits = _mm256_or_si256(
-        hits, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes));
+  __m256i sought = CrOrEndMarkBytes(bytes);
+  if constexpr (kWide) {
+    sought = _mm256_or_si256(
+        sought, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes));
   }
-  return hits;
+  return sought;
 }
 
-template <bool kMarks>
-BBSLIST_AVX2 bool Passes(std::uint8_t byte) {
-  return byte != kCr && byte != kEndMark && (!kMarks || (byte != kLf && byte < 0x80));
+// Whether the search passes over `byte`, one at a time.
+template <bool kWide>
+BBSLIST_AVX2 bool IsPassedOver(std::uint8_t byte) {
+  return !EndsText(byte) && (!kWide || (byte != kLf && byte < 0x80));
 }
 
-BBSLIST_AVX2 const std::uint8_t* First(const std::uint8_t* at, __m256i hits) {
-  return at + __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(hits)));
+BBSLIST_AVX2 const std::uint8_t* FirstSought(const std::uint8_t* at, __m256i sought) {
+  return at + __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(sought)));
 }
 
-// The first byte the search stops at among the `size` bytes at `at`, a
-// multiple of 32, or nullptr.
-template <bool kMarks>
-BBSLIST_AVX2 const std::uint8_t* FirstIn(const std::uint8_t* at, std::size_t size) {
+// The first byte sought among the `size` bytes at `at`, a multiple of 32,
+// or nullptr.
+template <bool kWide>
+BBSLIST_AVX2 const std::uint8_t* FirstSoughtIn(const std::uint8_t* at, std::size_t size) {
   for (const std::uint8_t* end = at + size; at != end; at += 32) {
-    __m256i hits = HitsAt<kMarks>(at);
-    if (_mm256_movemask_epi8(hits) != 0) return First(at, hits);
+    __m256i sought = SoughtBytesAt<kWide>(at);
+    if (_mm256_movemask_epi8(sought) != 0) return FirstSought(at, sought);
   }
   return nullptr;
 }
 
-// Moves each byte down by 27, for the quick look of kMarks.
-BBSLIST_AVX2 __m256i Down(__m256i bytes) {
+// Moves each byte down by 27, for the quick look of kWide.
+BBSLIST_AVX2 __m256i MinusTwentySeven(__m256i bytes) {
   return _mm256_add_epi8(bytes, _mm256_set1_epi8(-27));
 }
 
-// Per byte of two vectors: the lesser, or for kMarks the greater.
-template <bool kMarks>
-BBSLIST_AVX2 __m256i Extreme(__m256i a, __m256i b) {
-  if constexpr (kMarks) return _mm256_max_epu8(a, b);
+// Per byte of two vectors, the one that tells most in the quick look: the
+// lesser, or with kWide the greater.
+template <bool kWide>
+BBSLIST_AVX2 __m256i MostTelling(__m256i a, __m256i b) {
+  if constexpr (kWide) return _mm256_max_epu8(a, b);
   return _mm256_min_epu8(a, b);
 }
 
-template <bool kMarks>
-BBSLIST_AVX2 __m256i Pair(const __m256i* v) {
-  if constexpr (kMarks) return Extreme<true>(Down(v[0]), Down(v[1]));
-  return Extreme<false>(v[0], v[1]);
+// MostTelling of the two vectors at `v`, with kWide after MinusTwentySeven.
+template <bool kWide>
+BBSLIST_AVX2 __m256i MostTellingOfTwo(const __m256i* v) {
+  if constexpr (kWide) return MostTelling<true>(MinusTwentySeven(v[0]), MinusTwentySeven(v[1]));
+  return MostTelling<false>(v[0], v[1]);
 }
 
 // The quick look: whether any of the 256 bytes at `at`, on a vector
-// boundary, may be one the search stops at, at one instruction a vector, as
-// much as a memchr pass spends. CR, Ctrl-Z and LF are among the few bytes
-// up to Ctrl-Z, so the least of the bytes tells. kMarks also stops at bytes
-// beyond ASCII: moved down by 27, the bytes from 27 to 127 are 0 to 100 and
-// every byte sought lies above, so the greatest tells.
+// boundary, may be one sought, at one instruction a vector. CR, Ctrl-Z and
+// LF are among the few bytes up to Ctrl-Z, so the least of the bytes tells.
+// kWide also seeks bytes beyond ASCII: moved down by 27, the bytes from 27
+// to 127 are 0 to 100 and every byte sought lies above, so the greatest
+// tells.
 inline constexpr std::size_t kLookedAt = 256;
 
-template <bool kMarks>
-BBSLIST_AVX2 bool MayStop(const std::uint8_t* at) {
+template <bool kWide>
+BBSLIST_AVX2 bool MayHoldSought(const std::uint8_t* at) {
   const __m256i* v = reinterpret_cast<const __m256i*>(at);
-  __m256i all = Extreme<kMarks>(Extreme<kMarks>(Pair<kMarks>(v), Pair<kMarks>(v + 2)),
-                                Extreme<kMarks>(Pair<kMarks>(v + 4), Pair<kMarks>(v + 6)));
-  const __m256i bound = _mm256_set1_epi8(kMarks ? 101 : kEndMark);
-  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(Extreme<kMarks>(all, bound), all)) != 0;
+  __m256i all = MostTelling<kWide>(
+      MostTelling<kWide>(MostTellingOfTwo<kWide>(v), MostTellingOfTwo<kWide>(v + 2)),
+      MostTelling<kWide>(MostTellingOfTwo<kWide>(v + 4), MostTellingOfTwo<kWide>(v + 6)));
+  const __m256i bound = _mm256_set1_epi8(kWide ? 101 : kEndMark);
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi8(MostTelling<kWide>(all, bound), all)) != 0;
 }
 
 // The first vector is tested exactly as it lies, then one more up to a
 // cache line's boundary; from there 256 bytes at a time get the quick look,
-// and the exact test only where they may hold a stop, which text seldom
-// does: about once a line. Through a block of long lines just read, the
-// exact test alone took 45% longer than one memchr pass where a line began
-// anywhere, and 30% where its loads kept to vector boundaries; with the
-// quick look the search takes about as long as memchr. The bytes that two
-// vectors share are known to pass and are simply looked at again.
-template <bool kMarks>
+// and the exact test only where they may hold a byte sought, which text
+// seldom does: about once a line. The bytes that two vectors share are
+// known to be passed over and are simply looked at again.
+template <bool kWide>
 __attribute__((target("avx2"))) const std::uint8_t* SearchAvx2(const std::uint8_t* from,
                                                                 const std::uint8_t* to) {
   if (to - from < 32) {
     const std::uint8_t* at = from;
-    while (at < to && Passes<kMarks>(*at)) ++at;
+    while (at < to && IsPassedOver<kWide>(*at)) ++at;
     return at;
   }
-  __m256i head = HitsAt<kMarks>(from);
-  if (_mm256_movemask_epi8(head) != 0) return First(from, head);
+  __m256i head = SoughtBytesAt<kWide>(from);
+  if (_mm256_movemask_epi8(head) != 0) return FirstSought(from, head);
   // The vector boundary at or before from + 32, and then a line boundary.
   const std::uint8_t* at = reinterpret_cast<const std::uint8_t*>(
       reinterpret_cast<std::uintptr_t>(from + 32) & ~std::uintptr_t{31});
   if ((reinterpret_cast<std::uintptr_t>(at) & 32) != 0 && to - at >= 32) {
-    if (const std::uint8_t* stop = FirstIn<kMarks>(at, 32)) return stop;
+    if (const std::uint8_t* found = FirstSoughtIn<kWide>(at, 32)) return found;
     at += 32;
   }
   while (to - at >= static_cast<std::ptrdiff_t>(kLookedAt)) {
-    if (MayStop<kMarks>(at)) {
-      if (const std::uint8_t* stop = FirstIn<kMarks>(at, kLookedAt)) return stop;
+    if (MayHoldSought<kWide>(at)) {
+      if (const std::uint8_t* found = FirstSoughtIn<kWide>(at, kLookedAt)) return found;
     }
     at += kLookedAt;
   }
   std::size_t vectors = static_cast<std::size_t>(to - at) / 32 * 32;
-  if (const std::uint8_t* stop = FirstIn<kMarks>(at, vectors)) return stop;
+  if (const std::uint8_t* found = FirstSoughtIn<kWide>(at, vectors)) return found;
   at += vectors;
   if (at == to) return to;
   // The last vector ends at `to`; what it shares with the one before passed.
-  __m256i tail = HitsAt<kMarks>(to - 32);
+  __m256i tail = SoughtBytesAt<kWide>(to - 32);
   unsigned found = static_cast<unsigned>(_mm256_movemask_epi8(tail));
   return found != 0 ? to - 32 + __builtin_ctz(found) : to;
 }
 
-constexpr LineStopSearch FindLineStopAvx2 = SearchAvx2<false>;
-constexpr LineStopSearch FindLineStopOrMarkAvx2 = SearchAvx2<true>;
+constexpr TextEndSearch FindTextEndAvx2 = SearchAvx2<false>;
+constexpr TextEndSearch FindTextEndOrLfOrHighByteAvx2 = SearchAvx2<true>;
 
-// The C library has asked the processor already; the compiler's own test
-// asks again, and each question stops a virtual machine for a moment: it was
-// measured as 4% of a run on an everyday list.
+// Asks the C library, which has asked the processor already: each question
+// to the processor stops a virtual machine for a moment.
 bool HaveAvx2() {
-#ifdef __GLIBC__
+#ifdef BBSLIST_LIBC_KNOWS_CPU
   return CPU_FEATURE_ACTIVE(AVX2);
 #else
   return __builtin_cpu_supports("avx2");
@@ -175,33 +180,33 @@ bool HaveAvx2() {
 }
 
 // Chosen once, when the program starts.
-const LineStopSearch chosen_search = HaveAvx2() ? FindLineStopAvx2 : FindLineStopPortably;
-const LineStopSearch chosen_marking_search =
-    HaveAvx2() ? FindLineStopOrMarkAvx2 : FindLineStopOrMarkPortably;
+const TextEndSearch chosen_search = HaveAvx2() ? FindTextEndAvx2 : FindTextEndPortably;
+const TextEndSearch chosen_wide_search =
+    HaveAvx2() ? FindTextEndOrLfOrHighByteAvx2 : FindTextEndOrLfOrHighBytePortably;
 
 }  // namespace
 
-LineStopSearch VectorLineStopSearch() { return HaveAvx2() ? FindLineStopAvx2 : nullptr; }
-LineStopSearch VectorLineStopOrMarkSearch() {
-  return HaveAvx2() ? FindLineStopOrMarkAvx2 : nullptr;
+TextEndSearch VectorTextEndSearch() { return HaveAvx2() ? FindTextEndAvx2 : nullptr; }
+TextEndSearch VectorTextEndOrLfOrHighByteSearch() {
+  return HaveAvx2() ? FindTextEndOrLfOrHighByteAvx2 : nullptr;
 }
 
-const std::uint8_t* FindLineStopOrMark(const std::uint8_t* from, const std::uint8_t* to) {
-  return chosen_marking_search(from, to);
+const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const std::uint8_t* to) {
+  return chosen_wide_search(from, to);
 }
 
-const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
+const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to) {
   return chosen_search(from, to);
 }
 #else
-LineStopSearch VectorLineStopSearch() { return nullptr; }
-LineStopSearch VectorLineStopOrMarkSearch() { return nullptr; }
+TextEndSearch VectorTextEndSearch() { return nullptr; }
+TextEndSearch VectorTextEndOrLfOrHighByteSearch() { return nullptr; }
 
-const std::uint8_t* FindLineStopOrMark(const std::uint8_t* from, const std::uint8_t* to) {
-  return FindLineStopOrMarkPortably(from, to);
+const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const std::uint8_t* to) {
+  return FindTextEndOrLfOrHighBytePortably(from, to);
 }
 
-const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
-  return FindLineStopPortably(from, to);
+const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to) {
+  return FindTextEndPortably(from, to);
 }
 #endif

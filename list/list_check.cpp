@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "list/cp437.h"
-#include "list/line_scan.h"
+#include "list/list_bytes.h"
 #include "list/utf8.h"
 
 namespace {

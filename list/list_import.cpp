@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "list/cp437.h"
-#include "list/line_scan.h"
+#include "list/list_bytes.h"
 #include "list/list_entry.h"
 #include "list/utf8.h"
 

@@ -20,8 +20,8 @@
 
 inline constexpr char kListFileName[] = "BBSLIST.DAT";
 
-// Reads of 128 KiB, as cat makes them: larger ones were measured no faster
-// through a long file, and smaller ones spend the time in system calls.
+// Reads of 128 KiB, as cat makes them: larger ones are no faster through a
+// long file, and smaller ones spend the time in system calls.
 inline constexpr std::size_t kListReadSize = 128 * 1024;
 // The fewest bytes a search for a line's end looks at when the buffer holds
 // them: two vectors.
@@ -29,14 +29,13 @@ inline constexpr std::size_t kMinimumWindow = 64;
 // The most bytes a watcher is shown at once: well within the nearest cache.
 inline constexpr std::size_t kWatchedPiece = 16 * 1024;
 
-// A buffer for ListReader. Reads into the start of a page were measured
-// several times faster than into a heap block, which begins 16 bytes in:
-// the kernel's copy is what a read of a long list spends its time on.
+// A buffer for ListReader, at the start of a page: the kernel's copy, what
+// a read of a long list spends its time on, is fastest into one.
 struct alignas(4096) ListReadBuffer {
   std::uint8_t bytes[kListReadSize];
 };
 
-// Where the text of a line stopped.
+// Where the text of a line ended.
 enum class LineEnd : std::uint8_t { kCr, kEndMark, kEndOfFile };
 
 // What one ReadLine found, for tools that report on a list.
@@ -109,8 +108,11 @@ class ListReader {
   std::size_t TakeText(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   // Moves past the next CR and an LF right behind it, or to a Ctrl-Z or the
   // end of the file, whichever comes first; returns the bytes of text passed
-  // and where they stopped.
+  // and where they ended.
   std::uint64_t SkipLine(LineWatcher* watcher, LineEnd& end);
+  // Takes the line end at the CR the reader stands on: the CR, and an LF
+  // right behind it. The next line starts behind them.
+  void TakeLineEnd();
   // Makes sure unread bytes are in the buffer unless the file has ended.
   // Returns false at the end of the file or after a failed read.
   bool Fill();
@@ -130,8 +132,8 @@ class ListReader {
 
 // The reader's work is defined here, in the header, so that where it runs
 // for the converter, with no watcher and a field of known capacity, the
-// compiler leaves out what only the check needs: out of line, that was
-// nearly a fifth more instructions in a run on an everyday list.
+// compiler leaves out what only the check needs. Performance-critical: see
+// bench/NOTES.md before changing it.
 
 inline bool ListReader::Fill() {
   if (position_ < end_) return true;
@@ -159,9 +161,9 @@ inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
     // Fields are short: the search looks at a window of some vectors at
     // least, where the buffer has them, and its answer is cut to the field.
     std::size_t window = limit > kMinimumWindow ? limit : kMinimumWindow;
-    const std::uint8_t* stop =
-        FindLineStop(from, from + (available < window ? available : window));
-    std::size_t count = static_cast<std::size_t>(stop - from);
+    const std::uint8_t* text_end =
+        FindTextEnd(from, from + (available < window ? available : window));
+    std::size_t count = static_cast<std::size_t>(text_end - from);
     if (count > limit) count = limit;
     std::memcpy(out + taken, from, count);
     if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
@@ -178,45 +180,40 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
   while (Fill()) {
     const std::uint8_t* from = buffer_ + position_;
     const std::uint8_t* to = buffer_ + end_;
-    const std::uint8_t* stop;
+    const std::uint8_t* text_end;
     std::size_t plain = 0;
-    if (*from == kCr || *from == kEndMark) {
-      stop = from;  // most lines fit their field, and then the end is here
+    if (EndsText(*from)) {
+      text_end = from;  // most lines fit their field, and then the end is here
     } else if (watcher == nullptr) {
-      stop = FindLineStop(from, to);
+      text_end = FindTextEnd(from, to);
     } else {
       // For a watcher the one search also finds the first LF or byte beyond
       // ASCII, so that plain text is looked at once; what follows such a
       // byte the watcher looks at in pieces small enough to be still in the
-      // nearest cache: a second pass over a whole block that the read has
-      // left further out was measured to cost as much as the first.
+      // nearest cache.
       if (static_cast<std::size_t>(to - from) > kWatchedPiece) to = from + kWatchedPiece;
-      const std::uint8_t* mark = FindLineStopOrMark(from, to);
-      stop = mark == to || *mark == kCr || *mark == kEndMark ? mark : FindLineStop(mark, to);
-      plain = static_cast<std::size_t>(mark - from);
+      const std::uint8_t* found = FindTextEndOrLfOrHighByte(from, to);
+      text_end = found == to || EndsText(*found) ? found : FindTextEnd(found, to);
+      plain = static_cast<std::size_t>(found - from);
     }
-    std::size_t count = static_cast<std::size_t>(stop - from);
+    std::size_t count = static_cast<std::size_t>(text_end - from);
     if (watcher != nullptr && count > 0) watcher->Text(from, count, plain);
     passed += count;
     position_ += count;
-    if (stop == to) continue;  // the line goes on past this piece
-    if (*stop == kEndMark) {
+    if (text_end == to) continue;  // the line goes on past this piece
+    if (*text_end == kEndMark) {
       end = LineEnd::kEndMark;
       return passed;
     }
     end = LineEnd::kCr;
-    ++position_;
-    if (Fill() && buffer_[position_] == kLf) ++position_;
-    ++line_;
-    line_start_ = offset();
+    TakeLineEnd();
     return passed;
   }
   return passed;
 }
 
 // Copies the `count` bytes of a line that fits its field, with moves of
-// fixed size that may overlap: a call of memcpy for each line cost more
-// than the copy.
+// fixed size that may overlap: a call of memcpy costs more than the copy.
 inline void CopyText(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
   if (count >= 16) {
     for (std::size_t done = 0; done + 16 < count; done += 16) {
@@ -238,24 +235,28 @@ inline void CopyText(std::uint8_t* out, const std::uint8_t* from, std::size_t co
 
 // Most lines fit their field and lie in the buffer whole, with the byte
 // after their CR: one search and one copy take them, with none of the steps
-// for a line that is cut or runs past the buffer. Those steps, taken for
-// every line, were half the reading pass's instructions on an everyday list.
+// for a line that is cut or runs past the buffer.
 inline bool ListReader::TakeWholeLine(std::uint8_t* out, std::size_t capacity,
                                       LineWatcher* watcher, LineInfo& info) {
   std::size_t window = capacity + 1 > kMinimumWindow ? capacity + 1 : kMinimumWindow;
   if (end_ - position_ <= window) return false;
   const std::uint8_t* from = buffer_ + position_;
-  const std::uint8_t* stop = FindLineStopNear(from, from + window);
-  std::size_t count = static_cast<std::size_t>(stop - from);
-  if (count > capacity || *stop != kCr) return false;
+  const std::uint8_t* text_end = FindTextEndNear(from, from + window);
+  std::size_t count = static_cast<std::size_t>(text_end - from);
+  if (count > capacity || *text_end != kCr) return false;
   CopyText(out, from, count);
   if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
   info = LineInfo{line_, count, count, LineEnd::kCr};
-  position_ += count + 1;
-  if (buffer_[position_] == kLf) ++position_;
+  position_ += count;
+  TakeLineEnd();
+  return true;
+}
+
+inline void ListReader::TakeLineEnd() {
+  ++position_;
+  if (Fill() && buffer_[position_] == kLf) ++position_;
   ++line_;
   line_start_ = offset();
-  return true;
 }
 
 inline LineInfo ListReader::ReadLineInto(std::uint8_t* out, std::size_t capacity,

@@ -1,7 +1,7 @@
 #include "list/record_text.h"
 
 #include "list/cp437.h"
-#include "list/line_scan.h"
+#include "list/list_bytes.h"
 
 std::string_view TextOf(const TextField& field) {
   std::size_t length = field.length < field.capacity ? field.length : field.capacity;
@@ -11,8 +11,9 @@ std::string_view TextOf(const TextField& field) {
 FieldFault FaultOf(const TextField& field) {
   if (field.length > field.capacity) return FieldFault::kTooLong;
   for (char c : TextOf(field)) {
-    if (c == static_cast<char>(kCr)) return FieldFault::kHoldsCr;
-    if (c == static_cast<char>(kEndMark)) return FieldFault::kHoldsEndMark;
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte == kCr) return FieldFault::kHoldsCr;
+    if (byte == kEndMark) return FieldFault::kHoldsEndMark;
   }
   return FieldFault::kNone;
 }

@@ -9,15 +9,15 @@
 namespace {
 
 // Every form of the search this machine has, and the one chosen.
-std::vector<LineStopSearch> Searches() {
-  std::vector<LineStopSearch> searches = {FindLineStop, FindLineStopPortably,
-                                          FindLineStopNear};
-  if (LineStopSearch vector = VectorLineStopSearch()) searches.push_back(vector);
+std::vector<TextEndSearch> Searches() {
+  std::vector<TextEndSearch> searches = {FindTextEnd, FindTextEndPortably,
+                                          FindTextEndNear};
+  if (TextEndSearch vector = VectorTextEndSearch()) searches.push_back(vector);
   return searches;
 }
 
-TEST(FindLineStop, FindsTheFirstCrOrCtrlZAnywhere) {
-  for (LineStopSearch search : Searches()) {
+TEST(FindTextEnd, FindsTheFirstCrOrCtrlZAnywhere) {
+  for (TextEndSearch search : Searches()) {
     std::vector<std::uint8_t> buffer(600 + 64 + 33);
     for (std::size_t offset : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u}) {
       for (std::size_t length = 0; length <= 600; ++length) {
@@ -40,12 +40,12 @@ TEST(FindLineStop, FindsTheFirstCrOrCtrlZAnywhere) {
   }
 }
 
-TEST(FindLineStop, PassesOverLfAndOtherBytes) {
+TEST(FindTextEnd, PassesOverLfAndOtherBytes) {
   std::vector<std::uint8_t> bytes;
   for (int b = 0; b < 256; ++b) {
     if (b != kCr && b != kEndMark) bytes.push_back(static_cast<std::uint8_t>(b));
   }
-  for (LineStopSearch search : Searches()) {
+  for (TextEndSearch search : Searches()) {
     EXPECT_EQ(search(bytes.data(), bytes.data() + bytes.size()), bytes.data() + bytes.size());
     // Each byte again at every place of a vector, beside the stops.
     std::vector<std::uint8_t> spread(bytes.size() * 4);
@@ -60,9 +60,9 @@ namespace {
 
 // Against the plain rule, byte by byte, on buffers where the bytes sought
 // are rare, common, or at the edges of vectors.
-TEST(FindLineStopOrMark, FindsTheFirstStopOrMarkAnywhere) {
-  std::vector<LineStopSearch> searches = {FindLineStopOrMark, FindLineStopOrMarkPortably};
-  if (LineStopSearch vector = VectorLineStopOrMarkSearch()) searches.push_back(vector);
+TEST(FindTextEndOrLfOrHighByte, FindsTheFirstStopOrMarkAnywhere) {
+  std::vector<TextEndSearch> searches = {FindTextEndOrLfOrHighByte, FindTextEndOrLfOrHighBytePortably};
+  if (TextEndSearch vector = VectorTextEndOrLfOrHighByteSearch()) searches.push_back(vector);
   auto wanted = [](const std::uint8_t* from, const std::uint8_t* to) {
     while (from < to && *from != kCr && *from != kEndMark && *from != kLf && *from < 0x80) ++from;
     return from;
@@ -79,7 +79,7 @@ TEST(FindLineStopOrMark, FindsTheFirstStopOrMarkAnywhere) {
     }
     std::size_t offset = round % 37, length = (round * 7) % (buffer.size() - offset);
     const std::uint8_t* from = buffer.data() + offset;
-    for (LineStopSearch search : searches) {
+    for (TextEndSearch search : searches) {
       ASSERT_EQ(search(from, from + length), wanted(from, from + length))
           << "round " << round << ", length " << length;
     }
