@@ -149,7 +149,7 @@ int Decode(platform::FileHandle file, std::string_view name) {
 int RunDump(std::span<const std::string_view> args) {
   std::optional<ToolArgs> options =
       ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
-  auto format = static_cast<Format>(ChoiceOf(options, "--format", {"dat", "json"}));
+  auto format = static_cast<Format>(TakeChoice(options, "--format", {"dat", "json"}));
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
   if (options->flags.contains("--fields")) {

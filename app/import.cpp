@@ -114,7 +114,7 @@ int Import(const Input& input, std::string_view name, bool from_json, const Tool
 
 int RunImport(std::span<const std::string_view> args) {
   std::optional<ToolArgs> options = ParseToolArgs(args, {"--from", "--output"});
-  bool from_json = ChoiceOf(options, "--from", {"text", "json"}) == 1;
+  bool from_json = TakeChoice(options, "--from", {"text", "json"}) == 1;
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
   // The input is read whole and closed before anything is written, which
   // may replace that very file.

@@ -48,7 +48,7 @@ void SayTo(std::string_view program, std::string_view message) {
   platform::CurrentOs().WriteStderr(line.data(), line.size());
 }
 
-std::size_t ChoiceOf(std::optional<ToolArgs>& args, std::string_view option,
+std::size_t TakeChoice(std::optional<ToolArgs>& args, std::string_view option,
                      std::initializer_list<std::string_view> choices) {
   if (!args || !args->values.contains(option)) return 0;
   std::string_view value = args->values[option];

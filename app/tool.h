@@ -37,10 +37,10 @@ std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
-// Which of `choices` the value of `option` names: 0, the first, when the
-// option is not given. A value that is none of them makes the command line
-// wrong: `args` is emptied.
-std::size_t ChoiceOf(std::optional<ToolArgs>& args, std::string_view option,
+// Takes the value of `option` as one of `choices` and returns which: 0,
+// the first, when the option is not given. A value that is none of them
+// makes the command line wrong: `args` is emptied, and 0 returned.
+std::size_t TakeChoice(std::optional<ToolArgs>& args, std::string_view option,
                      std::initializer_list<std::string_view> choices);
 
 // Handles a wrong command line, --help and --version, which end the program:
