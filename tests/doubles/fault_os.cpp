@@ -1,6 +1,7 @@
 #include "tests/doubles/fault_os.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/doubles/process_exit.h"
 
@@ -110,7 +111,11 @@ IoResult FaultOs::WriteStdout(const void* data, std::size_t size) {
 void* FaultOs::Allocate(std::size_t size) {
   if (Strikes(Op::kAllocate)) return nullptr;
   void* block = std::malloc(size);
-  if (block != nullptr) allocated_.insert(block);
+  if (block == nullptr) return nullptr;
+  // Fresh memory from the system is often zero already; a heap that has
+  // been used holds anything, and the program must not count on zeros.
+  std::memset(block, 0xA5, size);
+  allocated_.insert(block);
   return block;
 }
 

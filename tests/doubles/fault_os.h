@@ -2,7 +2,8 @@
 // native one, or files in memory) and can make the n-th call of any one
 // operation fail with a chosen error, or store fewer bytes than asked.
 // Standard output is captured, Exit throws ProcessExit, and memory is
-// tracked so that a run cut short leaks nothing into the next test.
+// tracked so that a run cut short leaks nothing into the next test; it
+// comes filled with bytes other than zero, as from a heap that was used.
 #pragma once
 
 #include <cstddef>

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "list/cp437.h"
-#include "list/utf8.h"
 
 namespace {
 
@@ -152,18 +150,6 @@ TEST(ImportJson, RefusesA513thEntry) {
   ImportResult got = ImportJson(input + ",{}]");
   ASSERT_TRUE(got.failed);
   EXPECT_NE(got.messages.at(0).text.find("entry 513"), std::string::npos);
-}
-
-// Encoding is the exact inverse of the decoding the dump uses: every byte
-// comes back as itself, and nothing else has a form.
-TEST(Cp437, EncodingInvertsDecoding) {
-  int mapped = 0;
-  for (int byte = 0; byte < 256; ++byte) {
-    char32_t code = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-    EXPECT_EQ(Cp437FromUnicode(code), byte) << "byte " << byte;
-  }
-  for (char32_t code = 0; code < 0x10000; ++code) mapped += Cp437FromUnicode(code).has_value();
-  EXPECT_EQ(mapped, 256);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
@@ -104,53 +105,42 @@ TEST(ListReader, FollowsTheLineRules) {
   }
 }
 
+// FaultOs hands out memory filled with other bytes, as a heap that has been
+// used does, so that only the zeroing of a fresh entry leaves zeros.
 TEST(ListReader, FreshEntriesAreZeroBehindTheirText) {
-  MemoryOs files;
-  files.files[kListFileName] = "Alpha\r\n";
-  FaultOs os(files);
-  RunWith(os, [] {
-    CreateEntryTable();
-    ReadList();
-    ASSERT_EQ(EntryCount, 1);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(EntryTable[0]);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 6), "\x05" "Alpha");
-    for (std::size_t i = 6; i < kRecordSize; ++i) {
-      ASSERT_EQ(bytes[i], 0) << "byte " << i;
-    }
-    ReleaseList();
-  });
+  ReadOutcome outcome = ReadListFromMemory("Alpha\r\n", 1 << 20);
+  ASSERT_EQ(outcome.status, std::nullopt) << "the reading pass ended the run";
+  ASSERT_EQ(outcome.entries.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&outcome.entries[0]), kRecordSize),
+            ExpectedRecord({"Alpha"}));
 }
 
 // Every length up to past the widest field, for every field: read whole
 // from one buffer, a line that fits is taken at once, and read a few bytes
-// at a time, it is put together; both must keep the same bytes in place
-// and leave every byte behind the text zero.
+// at a time, it is put together; both must give the record that the
+// layout makes of the lines, every byte behind each text zero.
 TEST(ListReader, KeepsEveryLengthOfEveryField) {
-  const std::array<TextField, kTextFields> fields_of_a_record = TextFieldsOf(ListEntry{});
   std::string list;
-  std::vector<Fields> wanted;
+  std::string wanted;
   for (std::size_t length = 0; length <= 82; ++length) {
-    Fields fields;
-    for (std::size_t f = 0; f < kTextFields; ++f) {
+    std::vector<std::string> lines;
+    for (std::size_t f = 0; f < 8; ++f) {
       std::string line;
       for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('A' + (i * 7 + f) % 26);
       list += line + "\r\n";
-      fields[f] = line.substr(0, std::min(length, fields_of_a_record[f].capacity));
+      lines.push_back(line);
     }
-    wanted.push_back(fields);
+    wanted += ExpectedRecord(lines);
   }
   for (std::size_t read_size : {5, 64, 1 << 20}) {
     SCOPED_TRACE("reads of " + std::to_string(read_size));
     ReadOutcome outcome = ReadListFromMemory(list, read_size);
-    ASSERT_EQ(outcome.entries.size(), wanted.size());
-    for (std::size_t e = 0; e < wanted.size(); ++e) {
-      const ListEntry& entry = outcome.entries[e];
-      ASSERT_EQ(FieldsOf(entry), wanted[e]) << "length " << e;
-      for (const TextField& field : TextFieldsOf(entry)) {
-        for (std::size_t i = field.length; i < field.capacity; ++i) {
-          ASSERT_EQ(field.chars[i], 0) << field.label << " of length " << e << ", byte " << i;
-        }
-      }
+    ASSERT_EQ(outcome.status, std::nullopt);
+    ASSERT_EQ(outcome.entries.size() * kRecordSize, wanted.size());
+    for (std::size_t e = 0; e < outcome.entries.size(); ++e) {
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(&outcome.entries[e]), kRecordSize),
+                wanted.substr(e * kRecordSize, kRecordSize))
+          << "lines of length " << e;
     }
   }
 }
