@@ -60,7 +60,7 @@ namespace {
 
 // Against the plain rule, byte by byte, on buffers where the bytes sought
 // are rare, common, or at the edges of vectors.
-TEST(FindTextEndOrLfOrHighByte, FindsTheFirstStopOrMarkAnywhere) {
+TEST(FindTextEndOrLfOrHighByte, FindsTheFirstSoughtByteAnywhere) {
   std::vector<TextEndSearch> searches = {FindTextEndOrLfOrHighByte, FindTextEndOrLfOrHighBytePortably};
   if (TextEndSearch vector = VectorTextEndOrLfOrHighByteSearch()) searches.push_back(vector);
   auto wanted = [](const std::uint8_t* from, const std::uint8_t* to) {
