@@ -111,7 +111,9 @@ class ListReader {
   // and where they ended.
   std::uint64_t SkipLine(LineWatcher* watcher, LineEnd& end);
   // Takes the line end at the CR the reader stands on: the CR, and an LF
-  // right behind it. The next line starts behind them.
+  // right behind it. The next line starts behind them. kInBuffer: the byte
+  // after the CR is known to be in the buffer already.
+  template <bool kInBuffer>
   void TakeLineEnd();
   // Makes sure unread bytes are in the buffer unless the file has ended.
   // Returns false at the end of the file or after a failed read.
@@ -206,7 +208,7 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
       return passed;
     }
     end = LineEnd::kCr;
-    TakeLineEnd();
+    TakeLineEnd<false>();
     return passed;
   }
   return passed;
@@ -248,13 +250,14 @@ inline bool ListReader::TakeWholeLine(std::uint8_t* out, std::size_t capacity,
   if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
   info = LineInfo{line_, count, count, LineEnd::kCr};
   position_ += count;
-  TakeLineEnd();
+  TakeLineEnd<true>();
   return true;
 }
 
+template <bool kInBuffer>
 inline void ListReader::TakeLineEnd() {
   ++position_;
-  if (Fill() && buffer_[position_] == kLf) ++position_;
+  if ((kInBuffer || Fill()) && buffer_[position_] == kLf) ++position_;
   ++line_;
   line_start_ = offset();
 }
