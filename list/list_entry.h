@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/entry_store.h"
+
 // A text of at most N one-byte characters: a length byte, then room for N
 // characters. Bytes behind the text stay zero in every record we make.
 template <std::size_t N>
@@ -89,17 +91,21 @@ inline void SetValue(ListEntry& entry, std::uint16_t value) {
   entry.Value[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// Slots 1 to 512; slot k is EntryTable[k - 1]. Only slots 1 to EntryCount
-// hold entries.
-extern ListEntry** EntryTable;
+// Slots 1 to 512; slot k is slot k - 1 of the store. Only slots 1 to
+// EntryCount hold entries.
+extern platform::EntryStore EntryTable;
 extern std::uint16_t EntryCount;
 
 // Makes the table with all its slots empty; a failure is the fatal stop 203.
 void CreateEntryTable();
 
-// Puts a fresh, all-zero entry into slot `slot` and returns it; a failure is
-// the fatal stop 203.
+// Puts a fresh, all-zero entry into slot `slot` and returns it to be filled;
+// a failure is the fatal stop 203. KeepEntry(slot) keeps what was filled.
 ListEntry& NewEntry(std::size_t slot);
+void KeepEntry(std::size_t slot);
+
+// A copy of the entry in slot `slot`.
+ListEntry EntryAt(std::size_t slot);
 
 // Releases the entries of slots 1 to EntryCount in order, then the table.
 void ReleaseList();

@@ -53,6 +53,7 @@ void ReadList() {
     ReadField(reader, entry.Line6);
     ReadField(reader, entry.Line7);
     ReadField(reader, entry.Line8);
+    KeepEntry(slot);
     bool at_end = reader.AtEnd();
     StopOnReadError(reader);
     if (at_end) break;

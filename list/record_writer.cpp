@@ -3,7 +3,6 @@
 #include "common/fatal_stop.h"
 #include "list/list_entry.h"
 #include "platform/os.h"
-#include "platform/write_all.h"
 
 namespace {
 
@@ -19,13 +18,7 @@ void WriteRecordFile() {
   platform::OpenResult file = os.CreateForWriting(kRecordFileName);
   if (!file.error.ok()) StopWriting(file.error, kSiteRecordCreate);
 
-  // The entries' own blocks go out as they are, gathered into as few writes
-  // as the system takes; no image of the file is built.
-  platform::Block blocks[kTableSlots];
-  for (std::size_t i = 0; i < EntryCount; ++i) {
-    blocks[i] = {EntryTable[i], kRecordSize};
-  }
-  platform::WriteOutcome put = platform::WriteAll(file.file, blocks, EntryCount);
+  platform::WriteOutcome put = EntryTable.WriteOut(file.file, EntryCount);
   if (!put.ok()) FatalStop(platform::ExitCodeFor(put), kSiteRecordWrite);
 
   platform::OsError closed = os.Close(file.file);

@@ -18,7 +18,7 @@ std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
   platform::UseOs(nullptr);
   if (status) {
     // The table went with the process; forget it as the next run would.
-    EntryTable = nullptr;
+    EntryTable = platform::EntryStore{};
     EntryCount = 0;
     os.CleanUp();
   }
@@ -38,7 +38,7 @@ ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size) {
   outcome.status = RunWith(os, [&] {
     CreateEntryTable();
     ReadList();
-    for (std::size_t i = 0; i < EntryCount; ++i) outcome.entries.push_back(*EntryTable[i]);
+    for (std::size_t slot = 1; slot <= EntryCount; ++slot) outcome.entries.push_back(EntryAt(slot));
     ReleaseList();
     ConsoleFlush();
   });

@@ -25,6 +25,7 @@ std::optional<int> WriteEntries(FaultOs& os, int count) {
       name += std::to_string(slot);
       entry.Name.length = static_cast<std::uint8_t>(name.size());
       std::memcpy(entry.Name.chars, name.data(), name.size());
+      KeepEntry(slot);
       EntryCount = static_cast<std::uint16_t>(slot);
     }
     WriteRecordFile();
