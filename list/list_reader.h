@@ -17,21 +17,21 @@
 #include "list/line_scan.h"
 #include "list/list_entry.h"
 #include "platform/os.h"
+#include "platform/sizes.h"
 
 inline constexpr char kListFileName[] = "BBSLIST.DAT";
 
-// Reads of 128 KiB, as cat makes them: larger ones are no faster through a
-// long file, and smaller ones spend the time in system calls.
-inline constexpr std::size_t kListReadSize = 128 * 1024;
+// How much one read of the list takes: as much as the platform's memory
+// gives the reader.
+inline constexpr std::size_t kListReadSize = platform::kReadBufferSize;
 // The fewest bytes a search for a line's end looks at when the buffer holds
 // them: two vectors.
 inline constexpr std::size_t kMinimumWindow = 64;
 // The most bytes a watcher is shown at once: well within the nearest cache.
 inline constexpr std::size_t kWatchedPiece = 16 * 1024;
 
-// A buffer for ListReader, at the start of a page: the kernel's copy, what
-// a read of a long list spends its time on, is fastest into one.
-struct alignas(4096) ListReadBuffer {
+// A buffer for ListReader, aligned as the platform reads fastest.
+struct alignas(platform::kReadBufferAlignment) ListReadBuffer {
   std::uint8_t bytes[kListReadSize];
 };
 

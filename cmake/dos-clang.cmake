@@ -1,0 +1,25 @@
+# Cross-building the MS-DOS program: Debian's clang in its 16-bit mode for
+# real-mode code on a 386 or later, and ld.lld writing a flat .COM image.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(BBSLIST_DOS ON)
+
+find_program(clang_14 clang++-14 REQUIRED)
+find_program(lld_14 ld.lld-14 REQUIRED)
+set(CMAKE_CXX_COMPILER ${clang_14})
+set(CMAKE_LINKER ${lld_14})
+# The compiler is only compiled with when CMake tries it: a program needs
+# the start-up code and the linker script of the build.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# -march=i386: no CMOV or later instructions; -fno-pic: absolute addresses
+# in the one segment, with no tables of them; the C++ library's headers of
+# the build machine for <cstdint>, <array> and the like, and nothing of it
+# linked.
+set(CMAKE_CXX_FLAGS_INIT
+    "--target=i386-linux-gnu -march=i386 -m16 -ffreestanding -fno-pic \
+-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
+-isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12 -DBBSLIST_DOS")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_LINKER> <LINK_FLAGS> --oformat binary -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")

@@ -1,0 +1,48 @@
+# --- The MS-DOS program: BBSLIST.COM, the converter's own sources over the
+# DOS layer, linked into one flat image by the linker script here.
+# The start, the runtime and INT 21h, which every DOS program of the build
+# needs; the tests' own programs use them too.
+add_library(dos_base OBJECT
+  platform/dos/dos_call.cpp
+  platform/dos/runtime.cpp
+  platform/dos/start.cpp
+)
+# The converter without its main.
+add_library(dos_converter OBJECT
+  app/driver.cpp
+  common/console.cpp
+  common/fatal_stop.cpp
+  list/line_scan.cpp
+  list/list_entry.cpp
+  list/list_reader.cpp
+  list/record_writer.cpp
+  platform/os.cpp
+  platform/write_all.cpp
+  platform/dos/entry_store_dos.cpp
+  platform/dos/os_dos.cpp
+)
+foreach(library dos_base dos_converter)
+  target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
+endforeach()
+set(dos_script ${PROJECT_SOURCE_DIR}/platform/dos/bbslist.ld)
+
+# A .COM program NAME.COM of the sources given, over the object libraries
+# in LAYERS.
+function(add_dos_program target name)
+  cmake_parse_arguments(PARSE_ARGV 2 program "" "" "LAYERS;SOURCES")
+  set(objects)
+  foreach(layer ${program_LAYERS})
+    list(APPEND objects $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+  add_executable(${target} ${program_SOURCES} ${objects})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .COM
+                        LINK_DEPENDS ${dos_script})
+  target_link_options(${target} PRIVATE -T ${dos_script})
+endfunction()
+
+add_dos_program(bbslist BBSLIST SOURCES app/main.cpp LAYERS dos_base dos_converter)
+
+if(BBSLIST_TESTS)
+  add_subdirectory(tests/dos)
+endif()

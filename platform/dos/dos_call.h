@@ -1,0 +1,62 @@
+// MS-DOS's own services, through INT 21h, for the DOS platform layer alone.
+// Memory outside the program's 64 KiB segment is named by its segment
+// number and reached only through the copies below, never through a C++
+// pointer: a pointer reaches the program's own segment and nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::dos {
+
+// The registers of a call. DS is always the program's own segment.
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+  std::uint16_t es = 0;  // 0: the program's own segment
+  bool carry = false;    // set by DOS when the call failed; ax is the error
+};
+
+// Calls DOS with `r`, through the call that UseDosCall put in place (INT
+// 21h itself unless a test has put a double there), and leaves in `r`
+// what DOS returned.
+void CallDos(Registers& r);
+
+// INT 21h itself.
+void Int21(Registers& r);
+
+using DosCall = void (*)(Registers& r);
+// Puts `call` in the place of INT 21h for every call of the platform layer.
+void UseDosCall(DosCall call);
+
+// The offset in the program's segment of a near address, as DOS takes it.
+inline std::uint16_t OffsetOf(const void* at) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(at));
+}
+
+// Copies `size` bytes from the program's segment to the start of the
+// memory at `segment`, and back.
+void CopyToSegment(std::uint16_t segment, const void* from, std::size_t size);
+void CopyFromSegment(void* to, std::uint16_t segment, std::size_t size);
+
+// The function numbers of the calls the platform makes, in AH.
+enum Function : std::uint8_t {
+  kSetVector = 0x25,
+  kCreate = 0x3C,
+  kOpen = 0x3D,
+  kClose = 0x3E,
+  kRead = 0x3F,
+  kWrite = 0x40,
+  kDelete = 0x41,
+  kAllocate = 0x48,
+  kFree = 0x49,
+  kExit = 0x4C,
+  kRename = 0x56,
+  kExtendedError = 0x59,
+  kCreateNew = 0x5B,
+};
+
+// The error DOS gives a call that a critical-error handler failed; the
+// error that caused it is the extended error.
+inline constexpr std::uint16_t kFailedOnCriticalError = 83;
+
+}  // namespace platform::dos

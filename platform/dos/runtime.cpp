@@ -1,0 +1,66 @@
+// What a freestanding C++ program needs from a C library and a C++ runtime,
+// in the little that the converter uses: the memory functions the compiler
+// calls, and the pieces that virtual functions and static objects refer to.
+// The string instructions do the work; DOS gives a program the direction
+// flag clear, and the compiler keeps it so.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+void* memcpy(void* to, const void* from, std::size_t size) {
+  void* start = to;
+  asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(size) : : "memory");
+  return start;
+}
+
+void* memmove(void* to, const void* from, std::size_t size) {
+  if (to <= from) return memcpy(to, from, size);
+  auto* t = static_cast<std::uint8_t*>(to) + size - 1;
+  auto* f = static_cast<const std::uint8_t*>(from) + size - 1;
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(t), "+S"(f), "+c"(size) : : "memory");
+  return to;
+}
+
+void* memset(void* to, int value, std::size_t size) {
+  void* start = to;
+  asm volatile("rep stosb" : "+D"(to), "+c"(size) : "a"(value) : "memory");
+  return start;
+}
+
+void* memchr(const void* in, int value, std::size_t size) {
+  if (size == 0) return nullptr;
+  const void* at = in;
+  bool found;
+  asm volatile("repne scasb"
+               : "+D"(at), "+c"(size), "=@ccz"(found)
+               : "a"(value)
+               : "memory");
+  return found ? const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(at) - 1) : nullptr;
+}
+
+std::size_t strlen(const char* text) {
+  const char* end = text;
+  while (*end != '\0') ++end;
+  return static_cast<std::size_t>(end - text);
+}
+
+// Nothing is torn down at the end: the process ends, and DOS takes back
+// its memory.
+void* __dso_handle = nullptr;
+int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+void __cxa_pure_virtual() {
+  asm volatile("movw $0x4cff, %ax\n\tint $0x21");
+  for (;;) {
+  }
+}
+[[noreturn]] void abort() {
+  asm volatile("movw $0x4cff, %ax\n\tint $0x21");
+  for (;;) {
+  }
+}
+
+}  // extern "C"
+
+void operator delete(void*) noexcept {}
+void operator delete(void*, std::size_t) noexcept {}
