@@ -20,6 +20,7 @@ set(CMAKE_CXX_FLAGS_INIT
     "--target=i386-linux-gnu -march=i386 -m16 -ffreestanding -fno-pic \
 -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
 -isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12 -DBBSLIST_DOS")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+# Small: a faster build was measured no faster in DOSBox.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a release build")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_LINKER> <LINK_FLAGS> --oformat binary -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")

@@ -37,12 +37,16 @@ function(add_dos_program target name)
   add_executable(${target} ${program_SOURCES} ${objects})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .COM
-                        LINK_DEPENDS ${dos_script})
+                        LINK_DEPENDS ${dos_script}
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   target_link_options(${target} PRIVATE -T ${dos_script})
 endfunction()
 
-add_dos_program(bbslist BBSLIST SOURCES app/main.cpp LAYERS dos_base dos_converter)
+add_library(dos_main OBJECT app/main.cpp)
+target_include_directories(dos_main PUBLIC ${PROJECT_SOURCE_DIR})
+add_dos_program(bbslist BBSLIST LAYERS dos_main dos_base dos_converter)
 
 if(BBSLIST_TESTS)
+  enable_testing()
   add_subdirectory(tests/dos)
 endif()

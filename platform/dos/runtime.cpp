@@ -8,9 +8,16 @@
 
 extern "C" {
 
+// Four bytes at a time, then the rest: each repetition of a string
+// instruction costs about as much whichever size it moves.
 void* memcpy(void* to, const void* from, std::size_t size) {
   void* start = to;
-  asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(size) : : "memory");
+  std::size_t rest = size % 4;
+  size /= 4;
+  asm volatile("rep movsl\n\tmovl %[rest], %%ecx\n\trep movsb"
+               : "+D"(to), "+S"(from), "+c"(size)
+               : [rest] "r"(rest)
+               : "memory");
   return start;
 }
 
@@ -24,7 +31,13 @@ void* memmove(void* to, const void* from, std::size_t size) {
 
 void* memset(void* to, int value, std::size_t size) {
   void* start = to;
-  asm volatile("rep stosb" : "+D"(to), "+c"(size) : "a"(value) : "memory");
+  std::uint32_t pattern = static_cast<std::uint8_t>(value) * 0x01010101u;
+  std::size_t rest = size % 4;
+  size /= 4;
+  asm volatile("rep stosl\n\tmovl %[rest], %%ecx\n\trep stosb"
+               : "+D"(to), "+c"(size)
+               : "a"(pattern), [rest] "r"(rest)
+               : "memory");
   return start;
 }
 

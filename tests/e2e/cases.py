@@ -101,16 +101,16 @@ def record_file_kept_under_its_own_name(runner, folder):
 
 
 def exact_name_comes_first(runner, folder):
-    if runner.on_windows:
-        return "Windows holds one file for both names"
+    if runner.names_ignore_case:
+        return "the system holds one file for both names"
     write(folder, "BBSLIST.DAT", ALPHA)
     write(folder, "bbslist.dat", BETA)
     expect_run(runner.run(folder), 0, found(b"Alpha BBS") + DONE)
 
 
 def two_case_variants_are_ambiguous(runner, folder):
-    if runner.on_windows:
-        return "Windows holds one file for both names"
+    if runner.names_ignore_case:
+        return "the system holds one file for both names"
     write(folder, "bbslist.dat", ALPHA)
     write(folder, "Bbslist.dat", BETA)
     expect_run(runner.run(folder), 1, MISSING)

@@ -56,6 +56,11 @@ class Runner:
     def on_windows(self):
         return self.program.lower().endswith(".exe")
 
+    @property
+    def names_ignore_case(self):
+        """The file system holds one file for names that differ in case."""
+        return self.on_windows
+
     def command(self, args=()):
         return self.emulator + [self.program] + list(args)
 
