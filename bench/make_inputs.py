@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
 entries, a 1 MiB and a 256 MiB list of 512 groups of 256-byte and 64 KiB
-lines, and a 1 GiB list of one line."""
+lines, and a 1 GiB list of one line. With `small` after FOLDER, only the
+512-entry list.
+
+usage: make_inputs.py FOLDER [small]"""
 import os
 import random
 import sys
@@ -35,6 +38,9 @@ def write(name, chunks):
 os.makedirs(os.path.join(folder, "small"), exist_ok=True)
 write("small/BBSLIST.DAT",
       ["".join(line + "\r\n" for line in entry(n)).encode() for n in range(512)])
+
+if sys.argv[2:] == ["small"]:
+    sys.exit(0)
 
 os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
 short_line = b"w" * 254 + b"\r\n"

@@ -2,12 +2,13 @@
 # every package there. Run by the build's `dist` target.
 # Linux: bbslist_VERSION_amd64.deb (CPack) and bbslist-VERSION-linux-x86_64.tar.gz.
 # Windows: bbslist-VERSION-win64.zip. The page: bbslist-VERSION-web.zip.
+# MS-DOS: bbslist-VERSION-dos.zip.
 #
 # The archives are made here rather than by CPack, whose tar and zip take
 # entries in the order the file system lists them: sorted, with owner 0,
 # fixed modes and the time of the last commit, they come out the same bytes
 # on any machine.
-# usage: cmake -DBUILD=... -DSOURCE=... -DDIST=... -DVERSION=... -DKIND=linux|windows|web
+# usage: cmake -DBUILD=... -DSOURCE=... -DDIST=... -DVERSION=... -DKIND=linux|windows|web|dos
 #              -DGIT=... -P make_dist.cmake
 
 # Every time in a package is the last commit's, unless the builder says.
@@ -39,22 +40,45 @@ function(run)
   endif()
 endfunction()
 
-# Zips the folder `name` in the stage, its entries sorted.
+# Zips the folder `name` in the stage, its entries sorted; with ROOT, the
+# folder's contents stand at the zip's root.
 function(zip name)
-  file(GLOB_RECURSE files RELATIVE ${stage} ${stage}/${name}/*)
+  set(top ${stage})
+  if(ARGV1 STREQUAL "ROOT")
+    set(top ${stage}/${name})
+  endif()
+  file(GLOB_RECURSE files RELATIVE ${top} ${stage}/${name}/*)
   list(SORT files)
   string(JOIN "\n" listing ${files})
   file(WRITE ${stage}/files.txt "${listing}\n")
   file(REMOVE ${DIST}/${name}.zip)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${DIST}/${name}.zip --format=zip
-                          --files-from=files.txt
-                  WORKING_DIRECTORY ${stage} RESULT_VARIABLE failed)
+                          --files-from=${stage}/files.txt
+                  WORKING_DIRECTORY ${top} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "could not make ${name}.zip")
   endif()
 endfunction()
 
-if(KIND STREQUAL "windows")
+# Writes IN as a DOS text: CR LF line ends, in code page 437.
+function(dos_text in out)
+  file(READ ${in} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${stage}/text.tmp "${text}")
+  run(iconv -f UTF-8 -t CP437 -o ${out} ${stage}/text.tmp)
+endfunction()
+
+if(KIND STREQUAL "dos")
+  # For DOS, names of eight and three letters, and nothing but the three
+  # files at the zip's root.
+  set(name bbslist-${VERSION}-dos)
+  file(MAKE_DIRECTORY ${stage}/${name})
+  file(COPY_FILE ${BUILD}/BBSLIST.COM ${stage}/${name}/BBSLIST.COM)
+  dos_text(${SOURCE}/packaging/dos_readme.txt ${stage}/${name}/README.TXT)
+  dos_text(${SOURCE}/packaging/copyright ${stage}/${name}/LICENSE.TXT)
+  zip(${name} ROOT)
+elseif(KIND STREQUAL "windows")
   set(name bbslist-${VERSION}-win64)
   run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name})
   zip(${name})

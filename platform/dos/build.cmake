@@ -49,4 +49,18 @@ add_dos_program(bbslist BBSLIST LAYERS dos_main dos_base dos_converter)
 if(BBSLIST_TESTS)
   enable_testing()
   add_subdirectory(tests/dos)
+  # The benchmark's floor: a copy through INT 21h and nothing more.
+  add_dos_program(dos_copy DOSCOPY SOURCES bench/dos_copy.cpp LAYERS dos_base)
+endif()
+
+# --- The release package: dist/bbslist-VERSION-dos.zip
+if(BBSLIST_PACKAGE)
+  find_package(Git REQUIRED)
+  set(BBSLIST_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH "Where release packages go")
+  add_custom_target(dist
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DDIST=${BBSLIST_DIST_DIR} -DVERSION=${PROJECT_VERSION} -DKIND=dos
+            -DGIT=${GIT_EXECUTABLE} -P ${PROJECT_SOURCE_DIR}/packaging/make_dist.cmake
+    VERBATIM)
+  add_dependencies(dist bbslist)
 endif()

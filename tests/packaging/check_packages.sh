@@ -6,8 +6,8 @@
 # same commit from a fresh clone in another folder, compared byte for byte.
 #
 # usage: bash tests/packaging/check_packages.sh   (from the project's root,
-#        after `cmake --workflow --preset package`, `--preset package-windows`
-#        and `--preset package-web`)
+#        after `cmake --workflow --preset package`, `--preset package-windows`,
+#        `--preset package-web` and `--preset package-dos`)
 set -uo pipefail
 root=$PWD
 version=$(sed -n 's/^project(bbslist VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -16,6 +16,7 @@ deb=bbslist_${version}_amd64.deb
 tarball=bbslist-${version}-linux-x86_64.tar.gz
 zip=bbslist-${version}-win64.zip
 web=bbslist-${version}-web.zip
+dos=bbslist-${version}-dos.zip
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/wine" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
@@ -100,15 +101,41 @@ check "$web" "index.html and the four programs" sh -c "
 check "$web" "its programs under node, against the Linux ones" \
   node tests/web/test_node.js "$top" build/package
 
+# --- The MS-DOS zip: three files with 8.3 names at its root, texts in code
+# page 437 with CR LF, and its program in DOSBox the same as the Linux one
+mkdir "$work/dos"
+check "$dos" "unpacks" sh -c "cd '$work/dos' && cmake -E tar xf '$dist/$dos'"
+check "$dos" "BBSLIST.COM, README.TXT and LICENSE.TXT, nothing else" sh -c "
+  [ \"\$(cd '$work/dos' && ls | tr '\\n' ' ')\" = 'BBSLIST.COM LICENSE.TXT README.TXT ' ]"
+check "$dos" "texts in code page 437 with CR LF line ends" sh -c "
+  for text in '$work'/dos/*.TXT; do
+    iconv -f CP437 -t UTF-8 \"\$text\" >/dev/null || exit 1
+    if grep -q \$'[^\\r]\$' \"\$text\" || [ \"\$(tail -c 2 \"\$text\" | od -An -c | tr -d ' ')\" != '\\r\\n' ]; then
+      echo \"\$text\"; exit 1; fi
+  done"
+check "$dos" "at most 16 KiB" sh -c "[ \$(stat -c %s '$work/dos/BBSLIST.COM') -le 16384 ]"
+dos_run() {  # runs the unpacked BBSLIST.COM in DOSBox on the example
+  mkdir -p "$work/dos/run" "$work/dos/out" && cp examples/BBSLIST.DAT "$work/dos/run/" &&
+    python3 -c "
+import sys
+sys.path.insert(0, 'tests/dos')
+from dosbox import run_batch
+run_batch(['c:', 'd:\\\\BBSLIST.COM > E:\\\\STDOUT.TXT'],
+          {'c': '$work/dos/run', 'd': '$work/dos', 'e': '$work/dos/out'})" &&
+    cmp "$work/dos/out/STDOUT.TXT" "$work/expected/stdout.txt" &&
+    cmp "$work/dos/run/BBSLIST.INF" "$work/expected/BBSLIST.INF"
+}
+check "$dos" "the converter on the example, in DOSBox" dos_run
+
 # --- Reproducible: the same commit built again in another folder
 again=$work/another-folder/bbslist
 check "all packages" "a fresh clone builds again" sh -c "
   git clone -q '$root' '$again' &&
   cd '$again' && umask 022 &&
   { cmake --workflow --preset package && cmake --workflow --preset package-windows &&
-    cmake --workflow --preset package-web; } \
+    cmake --workflow --preset package-web && cmake --workflow --preset package-dos; } \
     >'$work/again.log' 2>&1 || { tail -n 20 '$work/again.log'; exit 1; }"
-for package in "$deb" "$tarball" "$zip" "$web" SHA256SUMS; do
+for package in "$deb" "$tarball" "$zip" "$web" "$dos" SHA256SUMS; do
   check "$package" "the same bytes from the second build" cmp "$dist/$package" "$again/dist/$package"
 done
 
