@@ -4,7 +4,8 @@
    The build fails when they do not fit the segment. */
 ENTRY(_start)
 
-__stack_size = DEFINED(bbslist_stack_size) ? bbslist_stack_size : 0x2000;
+/* Several times the deepest the program's stack has been seen to reach. */
+__stack_size = DEFINED(bbslist_stack_size) ? bbslist_stack_size : 0x1000;
 
 SECTIONS
 {
