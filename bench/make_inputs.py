@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
 entries, a 1 MiB and a 256 MiB list of 512 groups of 256-byte and 64 KiB
-lines, and a 1 GiB list of one line. With `small` after FOLDER, only the
-512-entry list.
+lines, a 1 GiB list of one line, and two JSON lists of nearly 16 MiB, their
+keys in the usual order and the other way round. With `small` after FOLDER,
+only the 512-entry list.
 
 usage: make_inputs.py FOLDER [small]"""
 import os
@@ -41,6 +42,19 @@ write("small/BBSLIST.DAT",
 
 if sys.argv[2:] == ["small"]:
     sys.exit(0)
+
+# Two JSON lists of nearly 16 MiB, all an import takes, one with each
+# entry's keys in the dump's order and one with them the other way round.
+os.makedirs(os.path.join(folder, "json"), exist_ok=True)
+labels = ["name"] + [f"line{i}" for i in range(2, 9)]
+for order, keys in (("usual", labels + ["value"]), ("reversed", ["value"] + labels[::-1])):
+    with open(os.path.join(folder, "json", order + ".json"), "w") as out:
+        out.write("[\n")
+        for n in range(512):
+            fields = [f'"{key}": 0' if key == "value" else f'"{key}": "{chr(97 + n % 26) * 3900}"'
+                      for key in keys]
+            out.write("  {" + ", ".join(fields) + "}" + (",\n" if n < 511 else "\n"))
+        out.write("]\n")
 
 os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
 short_line = b"w" * 254 + b"\r\n"

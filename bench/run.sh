@@ -8,7 +8,8 @@
 #   releases the memory the converter must, a zeroed block for each entry;
 # - cp, cat and wc -l do less (cp, cat) or a scan of their own (wc -l).
 # bbslist-check, which reads through the same line reader, is timed against
-# the converter. Prints medians and ratios, CPU time, peak memory and system
+# the converter, and bbslist-import on 16 MiB of JSON with its keys the
+# other way round against the same in the usual order. Prints medians and ratios, CPU time, peak memory and system
 # calls. Asserts nothing: the figures are for reading.
 #
 # usage: bash bench/run.sh [SCALE], which multiplies the number of turns
@@ -34,6 +35,7 @@ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBBSLIST_TESTS=OFF >/dev/n
 cmake --build build/bench -j 4 >/dev/null
 program=$PWD/build/bench/bbslist
 check=$PWD/build/bench/bbslist-check
+import=$PWD/build/bench/bbslist-import
 for floor in floor_scan floor_io; do
   gcc -O2 -static -Wall -o "build/bench/$floor" "bench/$floor.c"
 done
@@ -74,6 +76,10 @@ for d in long huge; do
     "bbslist=$program" "floor_scan=$floor_scan" \
     "cat=cat BBSLIST.DAT" "wc -l=wc -l BBSLIST.DAT"
 done
+
+echo "== bbslist-import of 16 MiB of JSON whose keys come the other way round, against the usual order"
+turns "$work/json" $((10 * scale)) "reversed keys" \
+  "reversed=$import --from json reversed.json" "usual=$import --from json usual.json"
 
 echo "== bbslist-check against the converter, on the same lists"
 turns "$work/small" $((2000 * scale)) "check, 512 entries" "check=$check" "bbslist=$program"

@@ -6,8 +6,9 @@
  *
  * usage: take_turns TURNS TITLE NAME=COMMAND...
  * COMMAND is split at spaces and looked up in PATH; it runs in the current
- * folder with its standard output on /dev/null. Its exit status is not
- * looked at: the check's status 1 for its findings is no failure here.
+ * folder with its standard output and standard error on /dev/null. Its exit
+ * status is not looked at: the check's status 1 for its findings is no
+ * failure here.
  *
  * Prints the first command's median time and CPU time, then for each other
  * command its own medians and the median of the first one's turn-by-turn
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   }
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
 
   /* A few turns first, uncounted, to fill the caches. */
   for (int t = 0; t < turns && t < 3; ++t) {
