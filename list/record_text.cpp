@@ -1,6 +1,8 @@
 #include "list/record_text.h"
 
 #include "list/cp437.h"
+#include "list/shown_text.h"
+#include "list/utf8.h"
 #include "list/list_bytes.h"
 
 std::string_view TextOf(const TextField& field) {
@@ -28,8 +30,21 @@ void AppendAsList(const ListEntry& entry, std::string& out) {
 void AppendJsonString(std::string_view text, TextCoding coding, std::string& out) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x80 && coding == TextCoding::kUtf8) {
+      // The controls beyond ASCII, C1 and the bidirectional ones, are
+      // escaped too, so that a terminal shows the JSON as it is.
+      Utf8Char u = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i,
+                              text.size() - i);
+      if (u.kind == Utf8Char::kValid && IsUnsafeToShow(u.code)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[u.code >> shift & 0xF];
+        i += u.length - 1;
+        continue;
+      }
+    }
     switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "list/shown_text.h"
+
 Utf8Char DecodeUtf8(const std::uint8_t* from, std::size_t size) {
   std::uint8_t lead = from[0];
   if (lead < 0x80) return {Utf8Char::kValid, lead, 1};
@@ -58,7 +60,5 @@ void AppendUtf8(char32_t code, std::string& out) {
 std::string DescribeCharacter(char32_t code) {
   char number[16];
   std::snprintf(number, sizeof number, " (U+%04X)", static_cast<unsigned>(code));
-  std::string text;
-  AppendUtf8(code, text);
-  return text + number;
+  return ShownCharacter(code) + number;
 }

@@ -23,5 +23,6 @@ Utf8Char DecodeUtf8(const std::uint8_t* from, std::size_t size);
 // Appends the UTF-8 form of `code`.
 void AppendUtf8(char32_t code, std::string& out);
 
-// `code` shown for a person: the character and its number, as "ü (U+00FC)".
+// `code` shown for a person: the character and its number, as "ü (U+00FC)",
+// the character as an escape where a terminal would act on it.
 std::string DescribeCharacter(char32_t code);
