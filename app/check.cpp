@@ -8,6 +8,7 @@
 #include "list/list_check.h"
 #include "list/list_reader.h"
 #include "list/record_text.h"
+#include "list/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 
@@ -37,7 +38,7 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 // editors jump to, or as an object of a JSON array.
 class FindingPrinter final : public FindingSink {
  public:
-  FindingPrinter(std::string_view name, bool json) : name_(name), json_(json) {
+  FindingPrinter(std::string_view name, bool json) : name_(ShownText(name)), json_(json) {
     if (json_) out_ += '[';
   }
 
@@ -88,7 +89,7 @@ class FindingPrinter final : public FindingSink {
   std::size_t count() const { return count_; }
 
  private:
-  std::string_view name_;
+  std::string name_;
   bool json_;
   std::string out_;
   std::size_t count_ = 0;
@@ -102,7 +103,7 @@ int Check(platform::FileHandle file, std::string_view name, bool json) {
   printer.Finish();
   bool written = printer.Flush();
   if (!error.ok()) {
-    SayTo(kProgram, "cannot read " + std::string(name) + ": " + platform::ErrorText(error));
+    SayTo(kProgram, "cannot read " + ShownText(name) + ": " + platform::ErrorText(error));
     return 2;
   }
   if (!written) return 2;

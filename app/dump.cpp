@@ -10,6 +10,7 @@
 #include "list/list_entry.h"
 #include "list/record_text.h"
 #include "list/record_writer.h"
+#include "list/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 
@@ -35,6 +36,9 @@ constexpr char kHelp[] =
 
 // Output is gathered into pieces of about this size before it goes out.
 constexpr std::size_t kOutputPiece = 64 * 1024;
+// Faults beyond this many are counted, not shown: a file that is not a
+// record file at all should not bury the first messages.
+constexpr std::uint64_t kShownFaults = 100;
 
 // In the order of --format's choices.
 enum class Format { kDat, kJson };
@@ -78,17 +82,35 @@ class Dump {
       if (out_.size() >= kOutputPiece && !WriteOut()) return 1;
     }
     if (format_ == Format::kJson) out_ += records_ > 0 ? "\n]\n" : "]\n";
-    if (!WriteOut()) return 1;
-    return faulty_ ? 1 : 0;
+    bool written = WriteOut();
+    SumUpFaults();
+    if (!written) return 1;
+    return faults_ > 0 ? 1 : 0;
   }
 
  private:
   void Fault(const std::string& what) {
-    Say(std::string(name_) + ": " + what);
-    faulty_ = true;
+    if (++faults_ <= kShownFaults) Say(ShownText(name_) + ": " + what);
+  }
+
+  void SumUpFaults() {
+    std::string name = ShownText(name_);
+    if (faults_ > kShownFaults) {
+      Say(name + ": " + std::to_string(faults_ - kShownFaults) + " more faults not shown");
+    }
+    if (broken_records_ * 2 > records_) {
+      Say(name + ": " + std::to_string(broken_records_) + " of its " + std::to_string(records_) +
+          " records are broken: it does not look like a record file");
+    }
   }
 
   void Check(const ListEntry& entry) {
+    std::uint64_t before = faults_;
+    CheckFields(entry);
+    if (faults_ > before) ++broken_records_;
+  }
+
+  void CheckFields(const ListEntry& entry) {
     std::string record = "record " + std::to_string(records_) + ": ";
     for (const TextField& field : TextFieldsOf(entry)) {
       FieldFault fault = FaultOf(field);
@@ -122,7 +144,8 @@ class Dump {
   Format format_;
   std::string out_;
   std::uint64_t records_ = 0;
-  bool faulty_ = false;
+  std::uint64_t faults_ = 0;
+  std::uint64_t broken_records_ = 0;
 };
 
 // Writes the bytes of `file` decoded from code page 437; returns the status.
@@ -137,7 +160,7 @@ int Decode(platform::FileHandle file, std::string_view name) {
     out.clear();
     if (!written) return 1;
     if (!got.error.ok()) {
-      Say(std::string(name) + ": cannot read: " + platform::ErrorText(got.error));
+      Say(ShownText(name) + ": cannot read: " + platform::ErrorText(got.error));
       return 1;
     }
     if (got.bytes < in.size()) return 0;

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/output_file.h"
 #include "app/tool.h"
 #include "common/console.h"
 #include "list/list_import.h"
+#include "list/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
-#include "platform/write_all.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr char kHelp[] =
     "INPUT is standard input unless given. Errors and warnings go to standard\n"
     "error as INPUT:LINE:COLUMN: error: TEXT; on an error nothing is written.\n";
 
-// How many names beside FILE are tried for the new file before giving up.
-constexpr int kTemporaryNames = 100;
 
 struct Input {
   std::string data;
@@ -54,38 +53,12 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
     if (!got.error.ok() || got.bytes < want) break;
   }
   if (!got.error.ok()) {
-    input.failure = "cannot read " + std::string(name) + ": " + platform::ErrorText(got.error);
+    input.failure = "cannot read " + ShownText(name) + ": " + platform::ErrorText(got.error);
   } else if (input.data.size() > kImportInputLimit) {
-    input.failure = std::string(name) +
+    input.failure = ShownText(name) +
                     " is larger than 16 MiB, more than any list that converts needs";
   }
   return input;
-}
-
-// Puts `data` into a new file beside `path` and renames it over `path`, so
-// that `path` holds either its old bytes or all of the new ones. Returns
-// what went wrong, if anything; the new file does not stay behind.
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view data) {
-  platform::Os& os = platform::CurrentOs();
-  std::string temporary;
-  platform::OpenResult file;
-  for (int n = 1; n <= kTemporaryNames; ++n) {
-    temporary = path + ".import-" + std::to_string(n) + ".tmp";
-    file = os.CreateNew(temporary.c_str());
-    if (file.error.ok() || !platform::IsAlreadyExists(file.error)) break;
-  }
-  if (!file.error.ok()) {
-    return "cannot create " + temporary + " beside " + path + ": " +
-           platform::ErrorText(file.error);
-  }
-  platform::Block block{data.data(), data.size()};
-  platform::WriteOutcome outcome = platform::WriteAll(file.file, &block, 1);
-  platform::OsError closed = os.Close(file.file);
-  if (outcome.ok()) outcome.error = closed;
-  if (outcome.ok()) outcome.error = os.Rename(temporary.c_str(), path.c_str());
-  if (outcome.ok()) return std::nullopt;
-  os.Remove(temporary.c_str());
-  return "cannot write " + path + ": " + platform::ErrorText(outcome);
 }
 
 // Imports `input`, read from `name`, and writes the list; returns the
@@ -94,8 +67,9 @@ int Import(const Input& input, std::string_view name, bool from_json, const Tool
   platform::Os& os = platform::CurrentOs();
   ImportResult imported = from_json ? ImportJson(input.data) : ImportText(input.data);
   std::string messages;
+  std::string shown = ShownText(name);
   for (const ImportMessage& message : imported.messages) {
-    messages += std::string(name) + ':' + std::to_string(message.at.line) + ':' +
+    messages += shown + ':' + std::to_string(message.at.line) + ':' +
                 std::to_string(message.at.column) +
                 (message.error ? ": error: " : ": warning: ") + message.text + '\n';
   }
@@ -103,7 +77,8 @@ int Import(const Input& input, std::string_view name, bool from_json, const Tool
   if (imported.failed) return 1;
 
   if (auto output = options.values.find("--output"); output != options.values.end()) {
-    std::optional<std::string> failure = ReplaceFile(std::string(output->second), imported.list);
+    std::optional<std::string> failure =
+        WriteOutputFile(std::string(output->second), imported.list);
     if (failure) SayTo(kProgram, *failure);
     return failure ? 1 : 0;
   }

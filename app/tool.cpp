@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
+#include "list/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 
@@ -68,12 +70,10 @@ std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
     return 2;
   }
   if (args->help) {
-    ConsoleWriteNow(std::string(usage) + "\n" + std::string(help));
-    return 0;
+    return WriteOutOrSay(program, std::string(usage) + "\n" + std::string(help)) ? 0 : 2;
   }
   if (args->version) {
-    ConsoleWriteNow(std::string(program) + " " BBSLIST_VERSION "\n");
-    return 0;
+    return WriteOutOrSay(program, std::string(program) + " " BBSLIST_VERSION "\n") ? 0 : 2;
   }
   return std::nullopt;
 }
@@ -105,7 +105,19 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
   std::string path(name);
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {
-    SayTo(program, "cannot open " + path + ": " + platform::ErrorText(file.error));
+    std::string why = platform::ErrorText(file.error);
+    std::vector<std::string> variants = platform::CaseVariants(path.c_str());
+    if (platform::ExitCodeFor(file.error, platform::Transfer::kRead) == 2 &&
+        variants.size() > 1) {
+      // The converter takes a name in another letter case only when one
+      // file has it; here several do.
+      why = "no file has that name, and ";
+      for (std::size_t i = 0; i < variants.size(); ++i) {
+        why += (i == 0 ? "" : i + 1 == variants.size() ? " and " : ", ") + ShownText(variants[i]);
+      }
+      why += " all match it in other letter cases; name the one you mean";
+    }
+    SayTo(program, "cannot open " + ShownText(path) + ": " + why);
     return open_failure;
   }
   int status = work(file.file, name);

@@ -45,7 +45,8 @@ std::size_t TakeChoice(std::optional<ToolArgs>& args, std::string_view option,
 
 // Handles a wrong command line, --help and --version, which end the program:
 // writes the usage (with `help` behind it for --help) or the version, and
-// returns the status. Returns nothing when the program has its work to do.
+// returns the status, 2 when they cannot be written. Returns nothing when
+// the program has its work to do.
 std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
                                   std::string_view program, std::string_view usage,
                                   std::string_view help);

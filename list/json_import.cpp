@@ -3,13 +3,16 @@
 // memory stays a small multiple of the input.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "list/list_entry.h"
 #include "list/list_import.h"
+#include "list/shown_text.h"
 
 namespace {
 
@@ -45,7 +48,15 @@ class TrackingIterator {
 
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  explicit JsonImport(std::string_view input) : input_(input), furthest_(input.data()) {}
+  explicit JsonImport(std::string_view input) : input_(input), furthest_(input.data()) {
+    // Where each line begins, found once: messages ask for places in any
+    // order, and each is then a search among the lines.
+    line_starts_.push_back(0);
+    for (std::size_t at = input_.find('\n'); at != std::string_view::npos;
+         at = input_.find('\n', at + 1)) {
+      line_starts_.push_back(at + 1);
+    }
+  }
 
   ImportResult Run() {
     TrackingIterator first(input_.data(), &furthest_);
@@ -101,8 +112,8 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     }
     if (name == "value") field_ = kValueField;
     if (field_ == kTextFields) {
-      return Fail(key_at_, "entry " + std::to_string(entries_) + ": unknown key \"" + name +
-                               "\"; the keys are name, line2 to line8 and value");
+      return Fail(key_at_, "entry " + std::to_string(entries_) + ": unknown key \"" +
+                               ShownText(name) + "\"; the keys are name, line2 to line8 and value");
     }
     if (seen_ & 1u << field_) {
       return Fail(key_at_, "entry " + std::to_string(entries_) + ": \"" + name +
@@ -139,7 +150,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     std::string what = failure.what();
     std::size_t words = what.find(": ", what.find("column"));
     what = words == std::string::npos ? what : what.substr(words + 2);
-    return Fail(byte > 0 ? byte - 1 : 0, "not valid JSON: " + what);
+    return Fail(byte > 0 ? byte - 1 : 0, "not valid JSON: " + ShownText(what, 200));
   }
 
  private:
@@ -161,8 +172,6 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     return 0;
   }
 
-  // Line and column of byte `offset`, counted on from the last one asked
-  // for: messages mostly come in the order of the text.
   // Where the number or word that the parser has just read begins. The
   // parser has read the byte behind it, unless the input ended.
   std::size_t StartOfWord() const {
@@ -176,20 +185,12 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     return at;
   }
 
-  InputPosition Position(std::size_t offset) {
-    if (offset < counted_) {
-      counted_ = 0;
-      counted_at_ = {1, 1};
-    }
-    for (; counted_ < offset && counted_ < input_.size(); ++counted_) {
-      if (input_[counted_] == '\n') {
-        ++counted_at_.line;
-        counted_at_.column = 1;
-      } else {
-        ++counted_at_.column;
-      }
-    }
-    return counted_at_;
+  // Line and column of byte `offset`.
+  InputPosition Position(std::size_t offset) const {
+    if (offset > input_.size()) offset = input_.size();
+    auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
+    return {line, offset - line_starts_[line - 1] + 1};
   }
 
   std::string Where() const { return "entry " + std::to_string(entries_) + ": "; }
@@ -231,8 +232,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   std::string_view input_;
   const char* furthest_;
-  std::size_t counted_ = 0;
-  InputPosition counted_at_{1, 1};
+  std::vector<std::size_t> line_starts_;
   ListBuilder builder_;
   int depth_ = 0;  // 0: the top, 1: in the array, 2: in an entry
   bool seen_array_ = false;

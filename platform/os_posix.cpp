@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -22,6 +23,7 @@
 
 #include "platform/error_text.h"
 #include "platform/os.h"
+#include "platform/os_posix_paths.h"
 
 namespace platform {
 namespace {
@@ -37,19 +39,28 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Calls `visit` with each entry of the current directory whose name
+// differs from `name` only in ASCII letter case.
+template <class Visit>
+void ForEachCaseVariant(const char* name, Visit&& visit) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, name) != 0 && SameIgnoringCase(entry->d_name, name)) {
+      visit(entry->d_name);
+    }
+  }
+  closedir(dir);
+}
+
 // Finds the one entry of the current directory whose name differs from
 // `name` only in ASCII letter case. Returns false when there is none, or more
 // than one, so that an ambiguous folder never picks a file by chance.
 bool FindCaseVariant(const char* name, char (&found)[NAME_MAX + 1]) {
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return false;
   int matches = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, name) == 0) continue;
-    if (!SameIgnoringCase(entry->d_name, name)) continue;
-    if (++matches == 1) std::strcpy(found, entry->d_name);
-  }
-  closedir(dir);
+  ForEachCaseVariant(name, [&](const char* variant) {
+    if (++matches == 1) std::strcpy(found, variant);
+  });
   return matches == 1;
 }
 
@@ -124,11 +135,18 @@ class PosixOs final : public Os {
     return {fd, {}};
   }
 
-  OpenResult CreateNew(const char* name) override {
-    int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  OpenResult OpenForWritingAsIs(const char* name) override {
+    int fd = OpenRetrying(name, O_WRONLY);
     if (fd < 0) return {kNoFile, LastError()};
     return {fd, {}};
   }
+
+  OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,
+                             char* name, std::size_t size) override {
+    return posix::CreateTemporary(folder, prefix, suffix, name, size);
+  }
+
+  void KeepOnInterrupt() override { posix::KeepOnInterrupt(); }
 
   OsError Rename(const char* from, const char* to) override {
     if (rename(from, to) != 0) return LastError();
@@ -139,6 +157,22 @@ class PosixOs final : public Os {
     if (unlink(name) != 0) return LastError();
     return {};
   }
+
+  OsError Inspect(const char* name, PathFacts& facts) override {
+    return posix::Inspect(name, facts);
+  }
+
+  OsError FollowLinks(const char* name, char* out, std::size_t size) override {
+    return posix::FollowLinks(name, out, size);
+  }
+
+  OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
+    return posix::CopyAccess(static_cast<int>(file), facts);
+  }
+
+  OsError Flush(FileHandle file) override { return posix::Flush(static_cast<int>(file)); }
+
+  OsError FlushFolder(const char* folder) override { return posix::FlushFolder(folder); }
 
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
     ssize_t got;
@@ -230,9 +264,19 @@ int ExitCodeFor(OsError error, Transfer transfer) {
   }
 }
 
-bool IsAlreadyExists(OsError error) { return error.code == EEXIST; }
+std::size_t FolderPartLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? static_cast<std::size_t>(slash - path) + 1 : 0;
+}
 
 std::string ErrorText(OsError error) { return std::strerror(error.code); }
+
+std::vector<std::string> CaseVariants(const char* name) {
+  std::vector<std::string> variants;
+  ForEachCaseVariant(name, [&](const char* variant) { variants.emplace_back(variant); });
+  std::sort(variants.begin(), variants.end());
+  return variants;
+}
 
 Os& NativeOs() {
   static PosixOs os;

@@ -1,9 +1,12 @@
 // The operating system on Windows, through the Win32 API. Names are
 // case-insensitive there already, and WriteFile sends bytes unchanged, so
 // every line keeps exactly its CR LF.
+#define _CRT_RAND_S  // rand_s, the system's unpredictable numbers
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/error_text.h"
@@ -36,6 +39,16 @@ std::wstring Wide(const char* name) {
   return wide;
 }
 
+// The temporary file an interruption is to take away, or "".
+char to_remove[kPathRoom];
+
+BOOL WINAPI RemoveOnBreak(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (to_remove[0] != '\0') DeleteFileA(to_remove);
+  }
+  return FALSE;  // and the system's own handling ends the process
+}
+
 BOOL WINAPI OnBreak(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     TerminateProcess(GetCurrentProcess(), 255);
@@ -57,15 +70,43 @@ class WindowsOs final : public Os {
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
-  OpenResult CreateNew(const char* name) override {
-    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OpenResult OpenForWritingAsIs(const char* name) override {
+    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
+  OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,
+                             char* name, std::size_t size) override {
+    static bool caught = false;
+    if (!caught) SetConsoleCtrlHandler(RemoveOnBreak, TRUE);
+    caught = true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      unsigned random = 0;
+      rand_s(&random);
+      if (std::snprintf(name, size, "%s%s%08x%s", folder, prefix, random, suffix) >=
+          static_cast<int>(size)) {
+        return {kNoFile, OsError{ERROR_FILENAME_EXCED_RANGE}};
+      }
+      // Shared for deletion, so that a break can remove it while it is open.
+      HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        std::memcpy(to_remove, name, std::strlen(name) + 1);
+        return Opened(handle);
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS) return {kNoFile, LastError()};
+    }
+    return {kNoFile, OsError{ERROR_FILE_EXISTS}};
+  }
+
+  void KeepOnInterrupt() override { to_remove[0] = '\0'; }
+
   OsError Rename(const char* from, const char* to) override {
-    // The names arrive in the ANSI code page, as CreateFileA takes them.
+    // The names arrive in the ANSI code page, as CreateFileA takes them. The
+    // move returns once the new name is on the disk.
     std::wstring wide_from = Wide(from), wide_to = Wide(to);
-    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError();
     }
     return {};
@@ -75,6 +116,66 @@ class WindowsOs final : public Os {
     if (!DeleteFileA(name)) return LastError();
     return {};
   }
+
+  // The mode of a file is its attributes here: read-only, hidden, system.
+  OsError Inspect(const char* name, PathFacts& facts) override {
+    facts = PathFacts{};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return {};
+      return OsError{static_cast<int>(error)};
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      facts.kind = PathFacts::Kind::kFolder;
+      return {};
+    }
+    facts.mode = data.dwFileAttributes;
+    HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    facts.writable = handle != INVALID_HANDLE_VALUE;
+    if (!facts.writable) {
+      handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    facts.kind = PathFacts::Kind::kOther;
+    if (handle != INVALID_HANDLE_VALUE) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)) {
+        facts.kind = PathFacts::Kind::kRegular;
+        facts.links = info.nNumberOfLinks;
+      }
+      CloseHandle(handle);
+    }
+    return {};
+  }
+
+  OsError FollowLinks(const char* name, char* out, std::size_t size) override {
+    std::size_t length = std::strlen(name);
+    if (length + 1 > size) return OsError{ERROR_FILENAME_EXCED_RANGE};
+    std::memcpy(out, name, length + 1);
+    return {};
+  }
+
+  OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
+    if (facts.kind != PathFacts::Kind::kRegular) return {};
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = facts.mode & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(AsHandle(file), FileBasicInfo, &info, sizeof info)) {
+      return LastError();
+    }
+    return {};
+  }
+
+  OsError Flush(FileHandle file) override {
+    if (!FlushFileBuffers(AsHandle(file))) return LastError();
+    return {};
+  }
+
+  // The move of the new file is written through already.
+  OsError FlushFolder(const char*) override { return {}; }
 
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
     DWORD got = 0;
@@ -145,9 +246,16 @@ int ExitCodeFor(OsError error, Transfer transfer) {
   }
 }
 
-bool IsAlreadyExists(OsError error) {
-  return error.code == ERROR_FILE_EXISTS || error.code == ERROR_ALREADY_EXISTS;
+std::size_t FolderPartLength(const char* path) {
+  std::size_t length = 0;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\' || *at == ':') length = static_cast<std::size_t>(at - path) + 1;
+  }
+  return length;
 }
+
+// Names are case-insensitive: a name is one file in any case.
+std::vector<std::string> CaseVariants(const char*) { return {}; }
 
 std::string ErrorText(OsError error) {
   char text[256];

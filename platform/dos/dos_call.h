@@ -52,7 +52,6 @@ enum Function : std::uint8_t {
   kExit = 0x4C,
   kRename = 0x56,
   kExtendedError = 0x59,
-  kCreateNew = 0x5B,
 };
 
 // The error DOS gives a call that a critical-error handler failed; the

@@ -31,6 +31,7 @@ using dos::CallDos;
 using dos::OffsetOf;
 using dos::Registers;
 
+constexpr int kInvalidFunction = 1;
 constexpr std::uint16_t kStandardOutput = 1;
 constexpr std::uint16_t kStandardError = 2;
 // The most one call moves: DOS counts in 16 bits.
@@ -95,9 +96,23 @@ class DosOs final : public Os {
     return CallWithName(dos::kCreate, 0, 0, name);  // ordinary attributes
   }
 
-  OpenResult CreateNew(const char* name) override {
-    return CallWithName(dos::kCreateNew, 0, 0, name);
+  OpenResult OpenForWritingAsIs(const char* name) override {
+    return CallWithName(dos::kOpen, 0x01, 0, name);  // write only
   }
+
+  // What only the companion programs ask for, which are not built for DOS.
+  OpenResult CreateTemporary(const char*, const char*, const char*, char*,
+                             std::size_t) override {
+    return {kNoFile, OsError{kInvalidFunction}};
+  }
+  void KeepOnInterrupt() override {}
+  OsError Inspect(const char*, PathFacts&) override { return OsError{kInvalidFunction}; }
+  OsError FollowLinks(const char*, char*, std::size_t) override {
+    return OsError{kInvalidFunction};
+  }
+  OsError CopyAccess(FileHandle, const PathFacts&) override { return {}; }
+  OsError Flush(FileHandle) override { return {}; }
+  OsError FlushFolder(const char*) override { return {}; }
 
   OsError Rename(const char* from, const char* to) override {
     // DOS renames over no existing file: the one there goes first.
@@ -178,7 +193,13 @@ int ExitCodeFor(OsError error, Transfer transfer) {
   return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
 }
 
-bool IsAlreadyExists(OsError error) { return error.code == 80; }  // file exists
+std::size_t FolderPartLength(const char* path) {
+  std::size_t length = 0;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (*at == '\\' || *at == ':') length = static_cast<std::size_t>(at - path) + 1;
+  }
+  return length;
+}
 
 Os& NativeOs() {
   static DosOs os;

@@ -52,13 +52,6 @@ TEST(ImportOutput, ReplacesTheFileWhole) {
   EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kList}}));
 }
 
-TEST(ImportOutput, TakesTheNextFreeNameForTheNewFile) {
-  ImportRun run = Import({}, {{"OUT.DAT.import-1.tmp", "someone else's"}});
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.files, (std::map<std::string, std::string>{
-                           {"OUT.DAT", kList}, {"OUT.DAT.import-1.tmp", "someone else's"}}));
-}
-
 TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
   using enum Op;
   using enum Fault;
@@ -68,8 +61,13 @@ TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
     const char* message;
   };
   const Case cases[] = {
-      {"the new file cannot be made", {kCreateNew, 1, kAccessDenied},
-       "cannot create OUT.DAT.import-1.tmp beside OUT.DAT: "},
+      {"the new file cannot be made", {kCreateTemporary, 1, kAccessDenied},
+       "cannot make a new file in the current folder to replace OUT.DAT: "},
+      {"the path cannot be followed", {kFollowLinks, 1, kIoFault}, "cannot write OUT.DAT: "},
+      {"the path cannot be looked at", {kInspect, 1, kAccessDenied}, "cannot write OUT.DAT: "},
+      {"the permissions cannot be given", {kCopyAccess, 1, kAccessDenied},
+       "cannot write OUT.DAT: "},
+      {"the new file cannot be flushed", {kFlush, 1, kIoFault}, "cannot write OUT.DAT: "},
       {"the disk is full", {kWriteBlocks, 1, kDiskFull}, "cannot write OUT.DAT: "},
       {"a write stores nothing", {kWriteBlocks, 1, kIoFault, true, 0},
        "cannot write OUT.DAT: the disk is full: a write stored nothing"},
@@ -89,6 +87,84 @@ TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
     EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kOld}}));
     EXPECT_EQ(run.errors.rfind(std::string("bbslist-import: ") + c.message, 0), 0u) << run.errors;
   }
+}
+
+// What stands at the path decides how it is written, as MemoryOs tells it.
+TEST(ImportOutput, WritesWhatThePathLeadsTo) {
+  MemoryOs memory;
+  memory.files["list.txt"] = kInput;
+  memory.files["real/OUT.DAT"] = kOld;
+  memory.modes["real/OUT.DAT"] = 0600;
+  memory.symlinks["OUT.DAT"] = "real/OUT.DAT";
+  FaultOs os(memory);
+  int status = -1;
+  std::vector<std::string_view> args = {"--output", "OUT.DAT", "list.txt"};
+  RunWith(os, [&] { status = RunImport(args); });
+  EXPECT_EQ(status, 0) << os.errors;
+  EXPECT_EQ(memory.files["real/OUT.DAT"], kList) << "the file the link leads to";
+  EXPECT_FALSE(memory.files.contains("OUT.DAT")) << "the link stays a link";
+  EXPECT_EQ(memory.modes["real/OUT.DAT"], 0600u) << "the mode stays";
+  EXPECT_EQ(os.Calls(Op::kFlush), 1);
+  EXPECT_EQ(os.Calls(Op::kFlushFolder), 1);
+}
+
+TEST(ImportOutput, WritesADeviceAsItIs) {
+  MemoryOs memory;
+  memory.files["list.txt"] = kInput;
+  memory.devices.insert("OUT.DAT");
+  FaultOs os(memory);
+  int status = -1;
+  std::vector<std::string_view> args = {"--output", "OUT.DAT", "list.txt"};
+  RunWith(os, [&] { status = RunImport(args); });
+  EXPECT_EQ(status, 0) << os.errors;
+  EXPECT_EQ(memory.files["OUT.DAT"], kList);
+  EXPECT_EQ(os.Calls(Op::kCreateTemporary), 0);
+  EXPECT_EQ(os.Calls(Op::kRename), 0);
+}
+
+TEST(ImportOutput, RefusesWhatItMustNotReplace) {
+  struct Case {
+    const char* what;
+    void (*arrange)(MemoryOs&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder", [](MemoryOs& m) { m.folders.insert("OUT.DAT"); },
+       "cannot write OUT.DAT: it is a folder"},
+      {"a file the process may not write",
+       [](MemoryOs& m) {
+         m.read_only.insert("OUT.DAT");
+         m.modes["OUT.DAT"] = 0444;
+       },
+       "cannot write OUT.DAT: you may not write it (mode 0444); it is left as it was"},
+      {"a file with a second name", [](MemoryOs& m) { m.links["OUT.DAT"] = 2; },
+       "cannot write OUT.DAT: the file has 2 names (hard links)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryOs memory;
+    memory.files["list.txt"] = kInput;
+    memory.files["OUT.DAT"] = kOld;
+    c.arrange(memory);
+    FaultOs os(memory);
+    int status = -1;
+    std::vector<std::string_view> args = {"--output", "OUT.DAT", "list.txt"};
+    RunWith(os, [&] { status = RunImport(args); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(memory.files["OUT.DAT"], kOld);
+    EXPECT_EQ(os.errors.rfind(std::string("bbslist-import: ") + c.message, 0), 0u) << os.errors;
+    EXPECT_EQ(os.Calls(Op::kCreateTemporary), 0);
+  }
+}
+
+TEST(ImportOutput, SaysWhenTheFolderIsNotFlushed) {
+  ImportRun run = Import({{Op::kFlushFolder, 1, Fault::kIoFault}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kList}}));
+  EXPECT_EQ(run.errors.rfind("bbslist-import: the new list is in OUT.DAT, but its folder could "
+                             "not be flushed to the disk: ", 0),
+            0u)
+      << run.errors;
 }
 
 TEST(ImportOutput, WritesNothingForAnInputError) {

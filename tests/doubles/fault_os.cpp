@@ -43,10 +43,42 @@ OpenResult FaultOs::CreateForWriting(const char* name) {
   return Track(target().CreateForWriting(name));
 }
 
-OpenResult FaultOs::CreateNew(const char* name) {
-  const FaultPlan* fault = Strikes(Op::kCreateNew);
+OpenResult FaultOs::OpenForWritingAsIs(const char* name) {
+  const FaultPlan* fault = Strikes(Op::kOpenAsIs);
   if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(target().CreateNew(name));
+  return Track(target().OpenForWritingAsIs(name));
+}
+
+OpenResult FaultOs::CreateTemporary(const char* folder, const char* prefix, const char* suffix,
+                                    char* name, std::size_t size) {
+  const FaultPlan* fault = Strikes(Op::kCreateTemporary);
+  if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
+  return Track(target().CreateTemporary(folder, prefix, suffix, name, size));
+}
+
+platform::OsError FaultOs::Inspect(const char* name, platform::PathFacts& facts) {
+  if (const FaultPlan* fault = Strikes(Op::kInspect)) return NativeError(fault->error);
+  return target().Inspect(name, facts);
+}
+
+platform::OsError FaultOs::FollowLinks(const char* name, char* out, std::size_t size) {
+  if (const FaultPlan* fault = Strikes(Op::kFollowLinks)) return NativeError(fault->error);
+  return target().FollowLinks(name, out, size);
+}
+
+platform::OsError FaultOs::CopyAccess(FileHandle file, const platform::PathFacts& facts) {
+  if (const FaultPlan* fault = Strikes(Op::kCopyAccess)) return NativeError(fault->error);
+  return target().CopyAccess(file, facts);
+}
+
+platform::OsError FaultOs::Flush(FileHandle file) {
+  if (const FaultPlan* fault = Strikes(Op::kFlush)) return NativeError(fault->error);
+  return target().Flush(file);
+}
+
+platform::OsError FaultOs::FlushFolder(const char* folder) {
+  if (const FaultPlan* fault = Strikes(Op::kFlushFolder)) return NativeError(fault->error);
+  return target().FlushFolder(folder);
 }
 
 platform::OsError FaultOs::Rename(const char* from, const char* to) {

@@ -17,7 +17,8 @@
 
 enum class Op {
   kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate,
-  kCreateNew, kRename, kRemove,
+  kCreateTemporary, kOpenAsIs, kRename, kRemove, kInspect, kFollowLinks, kCopyAccess,
+  kFlush, kFlushFolder,
   kCount
 };
 
@@ -49,9 +50,18 @@ class FaultOs : public ForwardingOs {
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
-  platform::OpenResult CreateNew(const char* name) override;
+  platform::OpenResult OpenForWritingAsIs(const char* name) override;
+  platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
+                                       const char* suffix, char* name,
+                                       std::size_t size) override;
   platform::OsError Rename(const char* from, const char* to) override;
   platform::OsError Remove(const char* name) override;
+  platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
+  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override;
+  platform::OsError CopyAccess(platform::FileHandle file,
+                               const platform::PathFacts& facts) override;
+  platform::OsError Flush(platform::FileHandle file) override;
+  platform::OsError FlushFolder(const char* folder) override;
   platform::IoResult Read(platform::FileHandle file, void* buffer,
                           std::size_t size) override;
   platform::IoResult WriteBlocks(platform::FileHandle file,

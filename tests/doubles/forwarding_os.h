@@ -16,11 +16,33 @@ class ForwardingOs : public platform::Os {
   platform::OpenResult CreateForWriting(const char* name) override {
     return target_.CreateForWriting(name);
   }
-  platform::OpenResult CreateNew(const char* name) override { return target_.CreateNew(name); }
+  platform::OpenResult OpenForWritingAsIs(const char* name) override {
+    return target_.OpenForWritingAsIs(name);
+  }
+  platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
+                                       const char* suffix, char* name,
+                                       std::size_t size) override {
+    return target_.CreateTemporary(folder, prefix, suffix, name, size);
+  }
+  void KeepOnInterrupt() override { target_.KeepOnInterrupt(); }
   platform::OsError Rename(const char* from, const char* to) override {
     return target_.Rename(from, to);
   }
   platform::OsError Remove(const char* name) override { return target_.Remove(name); }
+  platform::OsError Inspect(const char* name, platform::PathFacts& facts) override {
+    return target_.Inspect(name, facts);
+  }
+  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override {
+    return target_.FollowLinks(name, out, size);
+  }
+  platform::OsError CopyAccess(platform::FileHandle file,
+                               const platform::PathFacts& facts) override {
+    return target_.CopyAccess(file, facts);
+  }
+  platform::OsError Flush(platform::FileHandle file) override { return target_.Flush(file); }
+  platform::OsError FlushFolder(const char* folder) override {
+    return target_.FlushFolder(folder);
+  }
   platform::IoResult Read(platform::FileHandle file, void* buffer, std::size_t size) override {
     return target_.Read(file, buffer, size);
   }

@@ -9,23 +9,38 @@ using platform::FileHandle;
 using platform::IoResult;
 using platform::OpenResult;
 
-OpenResult MemoryOs::OpenForReading(const char* name) {
-  auto found = files.find(name);
-  if (found == files.end()) return {platform::kNoFile, NativeError(Fault::kNotFound)};
-  open_[next_handle_] = {&found->second, 0};
+OpenResult MemoryOs::Open(const std::string& name) {
+  open_[next_handle_] = {name, &files[name], 0};
   return {next_handle_++, {}};
+}
+
+OpenResult MemoryOs::OpenForReading(const char* name) {
+  if (!files.contains(name)) return {platform::kNoFile, NativeError(Fault::kNotFound)};
+  return Open(name);
 }
 
 OpenResult MemoryOs::CreateForWriting(const char* name) {
-  std::string& data = files[name];
-  data.clear();
-  open_[next_handle_] = {&data, 0};
-  return {next_handle_++, {}};
+  files[name].clear();
+  return Open(name);
 }
 
-OpenResult MemoryOs::CreateNew(const char* name) {
-  if (files.contains(name)) return {platform::kNoFile, NativeError(Fault::kExists)};
-  return CreateForWriting(name);
+OpenResult MemoryOs::OpenForWritingAsIs(const char* name) {
+  if (!files.contains(name) && !devices.contains(name)) {
+    return {platform::kNoFile, NativeError(Fault::kNotFound)};
+  }
+  return Open(name);
+}
+
+OpenResult MemoryOs::CreateTemporary(const char* folder, const char* prefix, const char* suffix,
+                                     char* name, std::size_t size) {
+  for (int n = 1;; ++n) {
+    std::string candidate = std::string(folder) + prefix + std::to_string(n) + suffix;
+    if (files.contains(candidate)) continue;
+    if (candidate.size() + 1 > size) return {platform::kNoFile, NativeError(Fault::kIoFault)};
+    std::memcpy(name, candidate.c_str(), candidate.size() + 1);
+    files[candidate];
+    return Open(candidate);
+  }
 }
 
 platform::OsError MemoryOs::Rename(const char* from, const char* to) {
@@ -34,6 +49,11 @@ platform::OsError MemoryOs::Rename(const char* from, const char* to) {
   std::string data = std::move(found->second);
   files.erase(found);
   files[to] = std::move(data);
+  modes.erase(to);
+  if (auto mode = modes.find(from); mode != modes.end()) {
+    modes[to] = mode->second;
+    modes.erase(from);
+  }
   return {};
 }
 
@@ -53,10 +73,10 @@ IoResult MemoryOs::Read(FileHandle file, void* buffer, std::size_t size) {
 
 IoResult MemoryOs::WriteBlocks(FileHandle file, const platform::Block* blocks,
                                std::size_t count) {
-  OpenFile& open = open_.at(file);
+  std::string& data = *open_.at(file).data;
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    open.data->append(static_cast<const char*>(blocks[i].data), blocks[i].size);
+    data.append(static_cast<const char*>(blocks[i].data), blocks[i].size);
     total += blocks[i].size;
   }
   return {total, {}};
@@ -68,6 +88,39 @@ platform::OsError MemoryOs::Close(FileHandle file) {
 }
 
 FileHandle MemoryOs::StandardInput() {
-  open_[0] = {&input, 0};
+  open_[0] = {"", &input, 0};
   return 0;
+}
+
+platform::OsError MemoryOs::Inspect(const char* name, platform::PathFacts& facts) {
+  facts = platform::PathFacts{};
+  facts.mode = 0644;  // what a new file gets under the umask 022
+  if (folders.contains(name)) {
+    facts.kind = platform::PathFacts::Kind::kFolder;
+  } else if (devices.contains(name)) {
+    facts.kind = platform::PathFacts::Kind::kOther;
+    facts.writable = true;
+  } else if (files.contains(name)) {
+    facts.kind = platform::PathFacts::Kind::kRegular;
+    if (auto mode = modes.find(name); mode != modes.end()) facts.mode = mode->second;
+    auto count = links.find(name);
+    facts.links = count != links.end() ? count->second : 1;
+    facts.writable = !read_only.contains(name);
+  }
+  return {};
+}
+
+platform::OsError MemoryOs::FollowLinks(const char* name, char* out, std::size_t size) {
+  std::string path = name;
+  for (auto link = symlinks.find(path); link != symlinks.end(); link = symlinks.find(path)) {
+    path = link->second;
+  }
+  if (path.size() + 1 > size) return NativeError(Fault::kIoFault);
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return {};
+}
+
+platform::OsError MemoryOs::CopyAccess(FileHandle file, const platform::PathFacts& facts) {
+  modes[open_.at(file).name] = facts.mode;
+  return {};
 }

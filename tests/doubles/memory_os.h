@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/doubles/forwarding_os.h"
@@ -18,10 +19,24 @@ class MemoryOs : public ForwardingOs {
   std::map<std::string, std::string> files;
   std::size_t read_size = 1 << 20;
   std::string input;  // what standard input holds
+  // What Inspect and FollowLinks tell of names, beside `files`: a
+  // permission mode other than 0644, names the process may not write,
+  // names a file has beside its own, folders, devices (a name whose writes
+  // collect in `files`) and symbolic links.
+  std::map<std::string, std::uint32_t> modes;
+  std::set<std::string> read_only;
+  std::map<std::string, std::uint64_t> links;
+  std::set<std::string> folders;
+  std::set<std::string> devices;
+  std::map<std::string, std::string> symlinks;
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
-  platform::OpenResult CreateNew(const char* name) override;
+  platform::OpenResult OpenForWritingAsIs(const char* name) override;
+  platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
+                                       const char* suffix, char* name,
+                                       std::size_t size) override;
+  void KeepOnInterrupt() override {}
   platform::OsError Rename(const char* from, const char* to) override;
   platform::OsError Remove(const char* name) override;
   platform::IoResult Read(platform::FileHandle file, void* buffer,
@@ -31,12 +46,20 @@ class MemoryOs : public ForwardingOs {
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
   platform::FileHandle StandardInput() override;
+  platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
+  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override;
+  platform::OsError CopyAccess(platform::FileHandle file,
+                               const platform::PathFacts& facts) override;
+  platform::OsError Flush(platform::FileHandle) override { return {}; }
+  platform::OsError FlushFolder(const char*) override { return {}; }
 
  private:
   struct OpenFile {
+    std::string name;  // "" for standard input
     std::string* data;
     std::size_t position;
   };
+  platform::OpenResult Open(const std::string& name);
   std::map<platform::FileHandle, OpenFile> open_;
   platform::FileHandle next_handle_ = 3;
 };

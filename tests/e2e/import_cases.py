@@ -93,7 +93,8 @@ def import_output_in_a_locked_folder(runner, folder):
     os.chmod(folder, 0o555)
     run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "good.txt"], user=NOBODY)
     expect("status", run.status, 1)
-    expect_says("message", run.stderr, b"bbslist-import: cannot create BBSLIST.DAT.import-1.tmp")
+    expect_says("message", run.stderr, b"bbslist-import: cannot make a new file in the current "
+                                       b"folder to replace BBSLIST.DAT: ")
     expect("the old list", read(folder, "BBSLIST.DAT"), OLD)
     expect("files", names(folder), ["BBSLIST.DAT", "good.txt"])
 
