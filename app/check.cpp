@@ -8,7 +8,7 @@
 #include "list/list_check.h"
 #include "list/list_reader.h"
 #include "list/record_text.h"
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 

@@ -6,11 +6,11 @@
 
 #include "app/tool.h"
 #include "common/console.h"
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 #include "list/list_entry.h"
 #include "list/record_text.h"
 #include "list/record_writer.h"
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 

@@ -8,7 +8,7 @@
 #include "app/tool.h"
 #include "common/console.h"
 #include "list/list_import.h"
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 #include "platform/write_all.h"

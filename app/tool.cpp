@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/os.h"
 

@@ -12,7 +12,7 @@
 
 #include "list/list_entry.h"
 #include "list/list_import.h"
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 #include "list/list_bytes.h"
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdio>
 
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "list/record_text.h"
 
-#include "list/cp437.h"
-#include "list/shown_text.h"
-#include "list/utf8.h"
+#include "list/charset/cp437.h"
+#include "list/charset/shown_text.h"
+#include "list/charset/utf8.h"
 #include "list/list_bytes.h"
 
 std::string_view TextOf(const TextField& field) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 #include "list/list_entry.h"
 #include "list/list_import.h"
 #include "tests/doubles/in_process_run.h"

@@ -1,6 +1,6 @@
 // UTF-8 as the standard has it: every length at its bounds, and every form
 // of malformed input.
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 #include <gtest/gtest.h>
 

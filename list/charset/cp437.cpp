@@ -1,10 +1,10 @@
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Text from the input, made safe to show: every character a terminal acts
 // on, every byte that is not UTF-8, and the cut of a long text.
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 bool IsUnsafeToShow(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||

@@ -1,6 +1,6 @@
 // Code page 437: every byte through the table and back, against the
 // characters an MS-DOS screen shows for the upper half, written out here.
-#include "list/cp437.h"
+#include "list/charset/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "list/utf8.h"
+#include "list/charset/utf8.h"
 
 #include <cstdio>
 
-#include "list/shown_text.h"
+#include "list/charset/shown_text.h"
 
 Utf8Char DecodeUtf8(const std::uint8_t* from, std::size_t size) {
   std::uint8_t lead = from[0];
