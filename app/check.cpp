@@ -113,10 +113,10 @@ int Check(platform::FileHandle file, std::string_view name, bool json) {
 }  // namespace
 
 int RunCheck(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options = ParseToolArgs(args, {"--format"});
+  ToolArgs options = ParseToolArgs(args, {"--format"});
   bool json = TakeChoice(options, "--format", {"text", "json"}) == 1;
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-  return RunOnInput(kProgram, options->operand.value_or(kListFileName), "<stdin>", 2,
+  return RunOnInput(kProgram, options.operand.value_or(kListFileName), "<stdin>", 2,
                     [&](platform::FileHandle file, std::string_view name) {
                       return Check(file, name, json);
                     });

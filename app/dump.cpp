@@ -170,18 +170,18 @@ int Decode(platform::FileHandle file, std::string_view name) {
 }  // namespace
 
 int RunDump(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options =
+  ToolArgs options =
       ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
   auto format = static_cast<Format>(TakeChoice(options, "--format", {"dat", "json"}));
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
-  if (options->flags.contains("--fields")) {
+  if (options.flags.contains("--fields")) {
     std::string fields;
     AppendFieldsAsJson(fields);
     return WriteOutOrSay(kProgram, fields) ? 0 : 1;
   }
-  bool decode = options->flags.contains("--decode");
-  return RunOnInput(kProgram, options->operand.value_or(kRecordFileName), "standard input", 1,
+  bool decode = options.flags.contains("--decode");
+  return RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input", 1,
                     [&](platform::FileHandle file, std::string_view name) {
                       return decode ? Decode(file, name) : Dump(name, format).Run(file);
                     });

@@ -16,22 +16,29 @@ namespace {
 
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
-    "usage: bbslist-import [--from text|json] [--output FILE] [INPUT]\n";
+    "usage: bbslist-import [--from text|json] [--encoding utf-8|cp437|windows-1252]\n"
+    "                      [--paragraphs] [--substitute] [--output FILE] [INPUT]\n";
 constexpr char kHelp[] =
-    "Makes a list that the converter reads as meant: code page 437 text with\n"
-    "CR LF line ends.\n"
+    "Makes a list that the converter reads as meant, in code page 437 with CR LF\n"
+    "line ends, from text of today's editors or the JSON of bbslist-dump.\n"
     "\n"
-    "  --from text    UTF-8 text, one line per list line, with LF, CR LF or CR\n"
-    "                 line ends (the default)\n"
-    "  --from json    the JSON array that bbslist-dump --format json writes\n"
-    "  --output FILE  write the list into FILE, replacing it only when the\n"
-    "                 whole input imported cleanly (standard output otherwise)\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
+    "  --from text     text, one line per field, with LF, CR LF or CR line ends\n"
+    "                  (the default)\n"
+    "  --from json     the JSON array that bbslist-dump --format json writes\n"
+    "  --encoding E    how the text's bytes are read: utf-8 (the default), cp437\n"
+    "                  (an MS-DOS list, taken as it is but for its line ends) or\n"
+    "                  windows-1252 (and Latin-1); UTF-16 with a byte order mark\n"
+    "                  is read as such\n"
+    "  --paragraphs    a blank line ends an entry, in place of every eight lines\n"
+    "  --substitute    a character that code page 437 lacks becomes the nearest\n"
+    "                  one it has, such as a for \xc3\xa3, with a warning\n"
+    "  --output FILE   write the list into FILE, replacing it only when the\n"
+    "                  whole input imported cleanly (standard output otherwise)\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
     "\n"
     "INPUT is standard input unless given. Errors and warnings go to standard\n"
     "error as INPUT:LINE:COLUMN: error: TEXT; on an error nothing is written.\n";
-
 
 struct Input {
   std::string data;
@@ -63,9 +70,11 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
 
 // Imports `input`, read from `name`, and writes the list; returns the
 // status.
-int Import(const Input& input, std::string_view name, bool from_json, const ToolArgs& options) {
+int Import(const Input& input, std::string_view name, bool from_json, const TextImport& how,
+           const ToolArgs& options) {
   platform::Os& os = platform::CurrentOs();
-  ImportResult imported = from_json ? ImportJson(input.data) : ImportText(input.data);
+  ImportResult imported =
+      from_json ? ImportJson(input.data, how.substitute) : ImportText(input.data, how);
   std::string messages;
   std::string shown = ShownText(name);
   for (const ImportMessage& message : imported.messages) {
@@ -88,14 +97,24 @@ int Import(const Input& input, std::string_view name, bool from_json, const Tool
 }  // namespace
 
 int RunImport(std::span<const std::string_view> args) {
-  std::optional<ToolArgs> options = ParseToolArgs(args, {"--from", "--output"});
+  ToolArgs options = ParseToolArgs(args, {"--from", "--output", "--encoding"},
+                                   {"--paragraphs", "--substitute"});
   bool from_json = TakeChoice(options, "--from", {"text", "json"}) == 1;
+  TextImport how;
+  how.encoding = static_cast<TextEncoding>(
+      TakeChoice(options, "--encoding", {"utf-8", "cp437", "windows-1252"}));
+  how.paragraphs = options.flags.contains("--paragraphs");
+  how.substitute = options.flags.contains("--substitute");
+  if (from_json && options.wrong.empty() &&
+      (how.paragraphs || options.values.contains("--encoding"))) {
+    options.wrong = "--encoding and --paragraphs are for text, not for --from json";
+  }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
   // The input is read whole and closed before anything is written, which
   // may replace that very file.
   Input input;
   std::string_view shown;
-  int status = RunOnInput(kProgram, options->operand.value_or("-"), "<stdin>", 1,
+  int status = RunOnInput(kProgram, options.operand.value_or("-"), "<stdin>", 1,
                           [&](platform::FileHandle file, std::string_view name) {
                             input = ReadInput(file, name);
                             shown = name;
@@ -106,5 +125,13 @@ int RunImport(std::span<const std::string_view> args) {
     SayTo(kProgram, *input.failure);
     return 1;
   }
-  return Import(input, shown, from_json, *options);
+  // Text is the default, but the JSON of a dump never becomes a list of its
+  // lines unasked.
+  if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
+    SayTo(kProgram, ShownText(shown) +
+                        " is JSON as bbslist-dump writes it: import it with --from json, or "
+                        "with --from text to take its lines as they are");
+    return 1;
+  }
+  return Import(input, shown, from_json, how, options);
 }

@@ -9,11 +9,11 @@
 #include "platform/error_text.h"
 #include "platform/os.h"
 
-std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
-                                      std::initializer_list<std::string_view> valued,
-                                      std::initializer_list<std::string_view> flags) {
+ToolArgs ParseToolArgs(std::span<const std::string_view> args,
+                       std::initializer_list<std::string_view> valued,
+                       std::initializer_list<std::string_view> flags) {
   ToolArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size() && parsed.wrong.empty(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help") {
       parsed.help = true;
@@ -23,18 +23,18 @@ std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
       parsed.flags.insert(arg);
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::string_view name = arg.substr(0, arg.find('='));
-      bool known = false;
-      for (std::string_view option : valued) known = known || option == name;
-      if (!known) return std::nullopt;
-      if (name.size() < arg.size()) {
+      if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
+        parsed.wrong = "unknown option " + ShownText(arg);
+      } else if (name.size() < arg.size()) {
         parsed.values[name] = arg.substr(name.size() + 1);
       } else if (++i < args.size()) {
         parsed.values[name] = args[i];
       } else {
-        return std::nullopt;
+        parsed.wrong = std::string(name) + " needs a value";
       }
     } else if (parsed.operand) {
-      return std::nullopt;
+      parsed.wrong = "one input at most, but " + ShownText(*parsed.operand) + " and " +
+                     ShownText(arg) + " are given";
     } else {
       parsed.operand = arg;
     }
@@ -50,29 +50,36 @@ void SayTo(std::string_view program, std::string_view message) {
   platform::CurrentOs().WriteStderr(line.data(), line.size());
 }
 
-std::size_t TakeChoice(std::optional<ToolArgs>& args, std::string_view option,
-                     std::initializer_list<std::string_view> choices) {
-  if (!args || !args->values.contains(option)) return 0;
-  std::string_view value = args->values[option];
-  auto found = std::find(choices.begin(), choices.end(), value);
-  if (found == choices.end()) {
-    args.reset();
-    return 0;
+std::size_t TakeChoice(ToolArgs& args, std::string_view option,
+                       std::initializer_list<std::string_view> choices) {
+  auto given = args.values.find(option);
+  if (given == args.values.end()) return 0;
+  auto found = std::find(choices.begin(), choices.end(), given->second);
+  if (found != choices.end()) return static_cast<std::size_t>(found - choices.begin());
+  if (args.wrong.empty()) {
+    args.wrong = std::string(option) + " takes ";
+    for (const std::string_view* choice = choices.begin(); choice != choices.end(); ++choice) {
+      args.wrong += (choice == choices.begin()   ? ""
+                     : choice + 1 == choices.end() ? " or "
+                                                   : ", ");
+      args.wrong += *choice;
+    }
+    args.wrong += ", not " + ShownText(given->second);
   }
-  return static_cast<std::size_t>(found - choices.begin());
+  return 0;
 }
 
-std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
-                                  std::string_view program, std::string_view usage,
-                                  std::string_view help) {
-  if (!args) {
-    platform::CurrentOs().WriteStderr(usage.data(), usage.size());
+std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program,
+                                  std::string_view usage, std::string_view help) {
+  if (!args.wrong.empty()) {
+    std::string said = std::string(program) + ": " + args.wrong + "\n" + std::string(usage);
+    platform::CurrentOs().WriteStderr(said.data(), said.size());
     return 2;
   }
-  if (args->help) {
+  if (args.help) {
     return WriteOutOrSay(program, std::string(usage) + "\n" + std::string(help)) ? 0 : 2;
   }
-  if (args->version) {
+  if (args.version) {
     return WriteOutOrSay(program, std::string(program) + " " BBSLIST_VERSION "\n") ? 0 : 2;
   }
   return std::nullopt;

@@ -24,32 +24,33 @@ struct ToolArgs {
   std::optional<std::string_view> operand;
   bool help = false;
   bool version = false;
+  // Why the command line is wrong, or empty when it is right.
+  std::string wrong;
 };
 
-// Reads `args`, the program's name left out. Returns nothing when an option
-// is unknown, a value is missing or more than one operand is given. `-` is
-// an operand. The options in `valued` (such as "--format") take a value;
+// Reads `args`, the program's name left out. An unknown option, a missing
+// value or a second operand makes the command line wrong. `-` is an
+// operand. The options in `valued` (such as "--format") take a value;
 // those in `flags` take none.
-std::optional<ToolArgs> ParseToolArgs(std::span<const std::string_view> args,
-                                      std::initializer_list<std::string_view> valued,
-                                      std::initializer_list<std::string_view> flags = {});
+ToolArgs ParseToolArgs(std::span<const std::string_view> args,
+                       std::initializer_list<std::string_view> valued,
+                       std::initializer_list<std::string_view> flags = {});
 
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
 // Takes the value of `option` as one of `choices` and returns which: 0,
 // the first, when the option is not given. A value that is none of them
-// makes the command line wrong: `args` is emptied, and 0 returned.
-std::size_t TakeChoice(std::optional<ToolArgs>& args, std::string_view option,
-                     std::initializer_list<std::string_view> choices);
+// makes the command line wrong, and 0 is returned.
+std::size_t TakeChoice(ToolArgs& args, std::string_view option,
+                       std::initializer_list<std::string_view> choices);
 
 // Handles a wrong command line, --help and --version, which end the program:
-// writes the usage (with `help` behind it for --help) or the version, and
-// returns the status, 2 when they cannot be written. Returns nothing when
-// the program has its work to do.
-std::optional<int> AnswerToolArgs(const std::optional<ToolArgs>& args,
-                                  std::string_view program, std::string_view usage,
-                                  std::string_view help);
+// writes why the line is wrong and the usage, or the usage with `help`
+// behind it for --help, or the version, and returns the status, 2 when they
+// cannot be written. Returns nothing when the program has its work to do.
+std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program,
+                                  std::string_view usage, std::string_view help);
 
 // Reads until `size` bytes are in or the input ends; returns how many came,
 // and the error of a read that failed.

@@ -48,7 +48,8 @@ class TrackingIterator {
 
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  explicit JsonImport(std::string_view input) : input_(input), furthest_(input.data()) {
+  JsonImport(std::string_view input, bool substitute)
+      : input_(input), furthest_(input.data()), builder_(substitute) {
     // Where each line begins, found once: messages ask for places in any
     // order, and each is then a search among the lines.
     line_starts_.push_back(0);
@@ -246,4 +247,6 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ImportResult ImportJson(std::string_view input) { return JsonImport(input).Run(); }
+ImportResult ImportJson(std::string_view input, bool substitute) {
+  return JsonImport(input, substitute).Run();
+}

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "list/charset/cp437.h"
+#include "list/charset/shown_text.h"
 #include "list/list_bytes.h"
 #include "list/charset/utf8.h"
 
@@ -192,6 +194,48 @@ class TextScanner final : public LineWatcher {
   std::uint64_t pending_column_ = 0;
 };
 
+// How many entries' findings are held back, so that a finding that explains
+// them can come first: the blank line that shifts every line after it.
+constexpr std::size_t kHeldEntries = 16;
+
+class HoldingSink final : public FindingSink {
+ public:
+  explicit HoldingSink(FindingSink& sink) : sink_(sink) {}
+
+  void Report(const Finding& finding) override {
+    if (holding_) {
+      held_.push_back(finding);
+    } else {
+      sink_.Report(finding);
+    }
+  }
+
+  // Reports `finding` ahead of whatever is held.
+  void ReportFirst(const Finding& finding) {
+    sink_.Report(finding);
+    Release();
+  }
+
+  // Reports what is held, and holds nothing from now on.
+  void Release() {
+    for (const Finding& finding : held_) sink_.Report(finding);
+    held_.clear();
+    holding_ = false;
+  }
+
+ private:
+  FindingSink& sink_;
+  std::vector<Finding> held_;
+  bool holding_ = true;
+};
+
+bool IsBlank(const std::uint8_t* chars, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (chars[i] != ' ' && chars[i] != '\t') return false;
+  }
+  return true;
+}
+
 Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
                     std::size_t entry) {
   Finding finding{};
@@ -210,11 +254,20 @@ std::string Where(const Finding& f) {
 
 std::string DescribeFinding(const Finding& f) {
   switch (f.kind) {
-    case FindingKind::kCut:
+    case FindingKind::kCut: {
+      std::string dropped;
+      for (std::size_t i = 0; i < f.dropped_size; ++i) AppendCp437AsUtf8(f.dropped[i], dropped);
       return Where(f) + ": the line has " + std::to_string(f.capacity + f.count) +
              " bytes and the field holds " + std::to_string(f.capacity) +
              "; the converter drops the last " + std::to_string(f.count) +
-             ", from here on";
+             ", from here on: \"" + ShownText(dropped) + (f.count > f.dropped_size ? "..." : "") +
+             "\"";
+    }
+    case FindingKind::kBlankLineGroups:
+      return "line " + std::to_string(f.line) + " is blank, and the converter takes it as "
+             "the name of entry " + std::to_string(f.entry) + ", so that every line after "
+             "it fills the field after the one it was meant for; if blank lines stand between "
+             "the entries, make the list with bbslist-import --paragraphs";
     case FindingKind::kLoneLf:
       return Where(f) +
              ": LF without a CR in front of it, which the converter does not take as a "
@@ -264,24 +317,31 @@ const char* FindingKindName(FindingKind kind) {
     case FindingKind::kTooMany: return "too-many";
     case FindingKind::kShortGroup: return "short-entry";
     case FindingKind::kEmptyList: return "empty-list";
+    case FindingKind::kBlankLineGroups: return "blank-line-groups";
   }
   return "";
 }
 
-platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
-  auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
-  ListReader reader(list, buffer->bytes);
-  TextScanner scanner(sink);
+namespace {
+
+// Reads the entries of the list, reporting what is found in each.
+platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingSink& sink) {
+  bool shift_reported = false;
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {
       sink.Report(ListFinding(FindingKind::kTooMany, reader.line(), 1, entry));
       return {};
     }
+    if (entry == kHeldEntries + 1) sink.Release();
     std::uint64_t first_line = reader.line();
     std::size_t lines = 0;
     bool blank = false;
+    bool blank_name = false;
+    bool text_after_name = false;
     ListEntry scratch;
+    std::size_t index = 0;
     ForEachTextField(scratch, [&](const char* label, auto& field) {
+      bool is_name = index++ == 0;
       scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
       LineInfo info = reader.ReadLine(field, &scanner);
       scanner.EndLine();
@@ -299,9 +359,19 @@ platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
       if (info.length > 0 || info.end == LineEnd::kCr) {
         if (++lines == 1) blank = info.length == 0;
       }
+      if (is_name) {
+        blank_name = info.length == info.kept && IsBlank(field.chars, info.kept);
+      } else if (info.length > 0) {
+        text_after_name = true;
+      }
     });
     bool at_end = reader.AtEnd();
     if (!reader.error().ok()) return reader.error();
+    if (blank_name && (text_after_name || !at_end) && !shift_reported) {
+      shift_reported = true;
+      Finding shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
+      sink.ReportFirst(shift);
+    }
     if (!at_end) continue;
     if (lines == 0) {
       sink.Report(ListFinding(FindingKind::kEmptyList, first_line, 1, entry));
@@ -324,4 +394,16 @@ platform::OsError CheckList(platform::FileHandle list, FindingSink& sink) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+platform::OsError CheckList(platform::FileHandle list, FindingSink& final_sink) {
+  auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
+  ListReader reader(list, buffer->bytes);
+  HoldingSink sink(final_sink);
+  TextScanner scanner(sink);
+  platform::OsError error = ReadEntries(reader, scanner, sink);
+  sink.Release();
+  return error;
 }

@@ -20,6 +20,10 @@ enum class FindingKind : std::uint8_t {
   kTooMany,       // a 513th group: the converter stops with status 1
   kShortGroup,    // a last group of fewer than eight lines
   kEmptyList,     // nothing before the end: one empty entry
+  // An entry whose name is a blank line and behind which the list goes on:
+  // blank lines between the groups shift every line after them. Reported
+  // once, and ahead of the findings of the entries before it.
+  kBlankLineGroups,
 };
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
@@ -51,8 +55,8 @@ struct Finding {
 std::string DescribeFinding(const Finding& finding);
 
 // A short fixed name for each kind, for programs that read the findings:
-// "cut", "lone-lf", "utf8", "after-end-mark", "too-many", "short-entry" and
-// "empty-list".
+// "cut", "lone-lf", "utf8", "after-end-mark", "too-many", "short-entry",
+// "empty-list" and "blank-line-groups".
 const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.

@@ -29,13 +29,28 @@ constexpr char16_t kUpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8: ° ∙ · √ ⁿ ² ■ NBSP
 };
 
-// The upper half sorted by character, for encoding.
+// What an MS-DOS screen shows for the control bytes 01h to 1Fh and 7Fh,
+// which lists hold as those bytes: a text may give either.
+constexpr char16_t kControlGlyphs[32] = {
+    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8,  // 01: ☺ ☻ ♥ ♦ ♣ ♠ • ◘
+    0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA,  // 09: ○ ◙ ♂ ♀ ♪ ♫ ☼ ►
+    0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191,  // 11: ◄ ↕ ‼ ¶ § ▬ ↨ ↑
+    0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x2302,  // 19: ↓ → ← ∟ ↔ ▲ ▼, 7F: ⌂
+};
+
+std::uint8_t ByteOfControlGlyph(std::size_t i) {
+  return static_cast<std::uint8_t>(i < 31 ? i + 1 : 0x7F);
+}
+
+// The upper half and the glyphs of the controls sorted by character, for
+// encoding.
 using Pair = std::pair<char32_t, std::uint8_t>;
-std::array<Pair, 128> SortedUpperHalf() {
-  std::array<Pair, 128> pairs;
+std::array<Pair, 160> SortedForms() {
+  std::array<Pair, 160> pairs;
   for (std::size_t i = 0; i < 128; ++i) {
     pairs[i] = {kUpperHalf[i], static_cast<std::uint8_t>(0x80 + i)};
   }
+  for (std::size_t i = 0; i < 32; ++i) pairs[128 + i] = {kControlGlyphs[i], ByteOfControlGlyph(i)};
   std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
@@ -48,10 +63,16 @@ char32_t Cp437ToUnicode(std::uint8_t byte) {
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code) {
   if (code < 0x80) return static_cast<std::uint8_t>(code);
-  static const std::array<Pair, 128> sorted = SortedUpperHalf();
+  static const std::array<Pair, 160> sorted = SortedForms();
   auto found = std::lower_bound(sorted.begin(), sorted.end(), Pair{code, 0});
   if (found == sorted.end() || found->first != code) return std::nullopt;
   return found->second;
+}
+
+char32_t Cp437GlyphOf(std::uint8_t byte) {
+  if (byte >= 0x01 && byte <= 0x1F) return kControlGlyphs[byte - 1];
+  if (byte == 0x7F) return kControlGlyphs[31];
+  return Cp437ToUnicode(byte);
 }
 
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) {

@@ -12,8 +12,13 @@
 char32_t Cp437ToUnicode(std::uint8_t byte);
 
 // The byte that stands for `code`, or nothing when code page 437 has no
-// form for it.
+// form for it. A control byte has two forms: the control character itself,
+// and the glyph an MS-DOS screen shows for it (U+263A for 01h).
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code);
+
+// The glyph an MS-DOS screen shows for `byte`: for the controls 01h to 1Fh
+// and 7Fh their pictures, for every other byte its character.
+char32_t Cp437GlyphOf(std::uint8_t byte);
 
 // Appends the UTF-8 form of what `byte` stands for.
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out);

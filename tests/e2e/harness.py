@@ -139,14 +139,17 @@ def expect_says(what, output, words):
 
 
 def expect_command_line(runner, tool, folder, wrong):
-    """Each of the command lines `wrong` gives status 2, no output and the
-    usage on standard error; --help gives the usage on standard output and
-    --version the program's name and version."""
+    """Each of the command lines `wrong` gives status 2, no output, and on
+    standard error why it is wrong and the usage; --help gives the usage on
+    standard output and --version the program's name and version."""
     program = b"bbslist-" + tool.encode()
     for args in wrong:
         run = runner.tool(tool, folder, args)
         expect(f"{args}: status and output", (run.status, run.stdout), (2, b""))
-        if not run.stderr.startswith(b"usage: " + program):
+        why, _, usage = run.stderr.partition(b"\n")
+        if not why.startswith(program + b": ") or len(why) < len(program) + 10:
+            raise AssertionError(f"{args}: no reason on standard error: {run.stderr!r}")
+        if not usage.startswith(b"usage: " + program):
             raise AssertionError(f"{args}: no usage on standard error: {run.stderr!r}")
     run = runner.tool(tool, folder, ["--help"])
     if run.status != 0 or not run.stdout.startswith(b"usage: " + program) or run.stderr:

@@ -80,6 +80,19 @@ std::vector<CheckCase> Cases() {
       {"an empty list", "", {{kEmptyList, 1, 1}}},
       {"a list that starts with Ctrl-Z", "\x1a", {{kEmptyList, 1, 1}}},
       {"a 513th group", Groups(512) + "\r\n", {{kTooMany, 4097, 1}}},
+      // Blank lines between groups: every ninth line blank shifts the list
+      // from line 9 on, which is said first, before what it leads to.
+      {"a blank line between two groups",
+       std::string(21, 'n') + "\r\n" + Group().substr(7) + "\r\n" + Group(),
+       {{kBlankLineGroups, 9, 1}, {kCut, 1, 21, 1}, {kShortGroup, 17, 1, 1}}},
+      {"a line of spaces between groups", Group() + " \t \r\n" + Group(),
+       {{kBlankLineGroups, 9, 1}, {kShortGroup, 17, 1, 1}}},
+      {"groups of empty fields are no blank-line groups",
+       "Beta\r\n2\r\n\r\n\r\n5\r\n\r\n\r\n\r\n" + Group(), {}},
+      {"a blank name inside the list, late",
+       Groups(20) + "\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n" +
+           std::string(21, 'n') + "\r\n",
+       {{kBlankLineGroups, 161, 1}, {kCut, 169, 21, 1}, {kShortGroup, 169, 1, 1}}},
   };
 }
 
@@ -100,7 +113,7 @@ TEST(CheckList, NamesTheEntryTheFieldAndTheCharacter) {
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_EQ(DescribeFinding(findings[0]),
             "entry 2, line2: the line has 15 bytes and the field holds 14; the converter "
-            "drops the last 1, from here on");
+            "drops the last 1, from here on: \"3\"");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(findings[0].dropped),
                         findings[0].dropped_size), "3");
   std::string utf8 = DescribeFinding(findings[1]);
@@ -110,6 +123,17 @@ TEST(CheckList, NamesTheEntryTheFieldAndTheCharacter) {
   EXPECT_EQ(DescribeFinding(findings[2]),
             "entry 2 has only 3 of its 8 lines before the list ends, so the fields from "
             "line4 on stay empty");
+}
+
+TEST(CheckList, ShowsWhatACutDropsEscaped) {
+  std::string list = std::string(20, 'n') + "\x1b[2J\xc9\xcd" + std::string(50, 'z') + "\r\n";
+  std::vector<Finding> findings = CheckListFromMemory(list, 1 << 20).findings;
+  ASSERT_FALSE(findings.empty());
+  std::string text = DescribeFinding(findings[0]);
+  EXPECT_NE(text.find("from here on: \"\\x1b[2J\xe2\x95\x94\xe2\x95\x90" +
+                      std::string(34, 'z') + "...\""),
+            std::string::npos)
+      << text;
 }
 
 TEST(CheckList, StopsAtAFailedRead) {

@@ -81,6 +81,88 @@ TEST(ImportText, MakesCodePage437LinesWithCrLf) {
   for (const ImportCase& c : cases) Expect(c, ImportText(c.input));
 }
 
+// Text that today's editors write, read the ways a user may ask for.
+TEST(ImportText, ReadsEachWayAsked) {
+  struct Case {
+    ImportCase c;
+    TextImport how;
+  };
+  TextImport paragraphs;
+  paragraphs.paragraphs = true;
+  TextImport substitute;
+  substitute.substitute = true;
+  TextImport cp437;
+  cp437.encoding = TextEncoding::kCp437;
+  TextImport windows;
+  windows.encoding = TextEncoding::kWindows1252;
+  TextImport windows_substitute = windows;
+  windows_substitute.substitute = true;
+  const std::string utf16_le = std::string("\xFF\xFE", 2) + std::string("Z\0\xFC\0r\0\n\0", 8) +
+                               std::string("\x3D\xD8\x00\xDE", 4);  // U+1F600, no form
+  const std::string utf16_be = std::string("\xFE\xFF", 2) + std::string("\0Z\0\xFC\0r\0\n", 8) +
+                               std::string("\0\xE3", 2);
+  const Case cases[] = {
+      {{"paragraphs: blank lines end entries, several count as one, none at the edges",
+        "\n\na\nb\n\n\n \t\nc\n\n", Lines({"a", "b"}) + Lines({"c"}), {}}, paragraphs},
+      {{"paragraphs: an entry of eight lines", "a\nb\nc\nd\ne\nf\ng\nh\n\nx\n",
+        kEight + Lines({"x"}), {}}, paragraphs},
+      {{"paragraphs: a ninth line is an error at its place", "a\nb\nc\nd\ne\nf\ng\nh\ni\n", "",
+        {{true, 9, 1, "entry 1 has a ninth line here"}}}, paragraphs},
+      {{"paragraphs: nothing but blank lines", "\n \n\n", "", {{false, 1, 1, "the input is empty"}}},
+       paragraphs},
+      {{"a substitute, with a warning at its place", "S\xc3\xa3o Paulo\n\xc5\x81\xc3\xb3" "d\xc5\xba\n",
+        "Sao Paulo\r\nL\xa2" "dz\r\n",
+        {{false, 1, 2, "\xc3\xa3 (U+00E3) becomes a"}, {false, 2, 1, "\xc5\x81 (U+0141) becomes L"},
+         {false, 2, 6, "\xc5\xba (U+017A) becomes z"},
+         {false, 1, 1, "the last entry, 1, has only 2 of its 8 lines"}}}, substitute},
+      {{"typographic quotes, dashes and the ellipsis",
+        "\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99 a\xe2\x80\x93" "b\xe2\x80\x94" "c\xe2\x80\xa6",
+        "\"Hi\" 'x' a-b-c...\r\n",
+        {{false, 1, 1, "becomes \""}, {false, 1, 6, "becomes \""}, {false, 1, 10, "becomes '"},
+         {false, 1, 14, "becomes '"}, {false, 1, 19, "becomes -"}, {false, 1, 23, "becomes -"},
+         {false, 1, 27, "becomes ..."}, {false, 1, 1, "has only 1 of its 8 lines"}}}, substitute},
+      {{"a substitute not asked for names --substitute", "S\xc3\xa3o\n", "",
+        {{true, 1, 2, "\xc3\xa3 (U+00E3) has no form in code page 437; with --substitute it "
+                      "becomes a"}}}, {}},
+      {{"a character without a substitute", "\xe2\x82\xac\n", "",
+        {{true, 1, 1, "\xe2\x82\xac (U+20AC) has no form in code page 437, and no substitute"}}},
+       substitute},
+      {{"a substitute that makes the text longer than its field",
+        "12345678901234567890\xe2\x80\xa6\n", "12345678901234567890...\r\n",
+        {{false, 1, 21, "becomes ..."}, {false, 1, 21, "23 characters, and the field holds 20"},
+         {false, 1, 1, "has only 1"}}}, substitute},
+      {{"code page 437 with LF ends is mended, every byte kept",
+        "\xc9\xcd\xbb Z\x81rich\n\x01\x7f\xff\n\n", "\xc9\xcd\xbb Z\x81rich\r\n\x01\x7f\xff\r\n\r\n",
+        {{false, 1, 1, "has only 3 of its 8 lines"}}}, cp437},
+      {{"code page 437: a Ctrl-Z inside a line", "ab\x1a" "c\n", "",
+        {{true, 1, 3, "a Ctrl-Z, which would end the list here"}}}, cp437},
+      {{"one Ctrl-Z at the very end ends the text", kEight.substr(0, 23) + "\x1a", kEight, {}}, {}},
+      {{"Windows-1252, and Latin-1 with it: caf\xe9 is caf\xc3\xa9, \x93 and \x94 quotes",
+        "caf\xe9 \x93q\x94\n\xc4\xe4\n", "caf\x82 \"q\"\r\n\x8e\x84\r\n",
+        {{false, 1, 6, "\xe2\x80\x9c (U+201C) becomes \""},
+         {false, 1, 8, "\xe2\x80\x9d (U+201D) becomes \""},
+         {false, 1, 1, "has only 2 of its 8 lines"}}}, windows_substitute},
+      {{"Windows-1252: a byte that stands for nothing", "ok\nx\x81\n", "",
+        {{true, 2, 2, "byte 81 stands for no character in Windows-1252"}}}, windows},
+      {{"UTF-16, little-endian", utf16_le, "",
+        {{true, 2, 1, "(U+1F600) has no form in code page 437"}}}, {}},
+      {{"UTF-16, big-endian", utf16_be, "Z\x81r\r\n\x61\r\n",
+        {{false, 2, 1, "\xc3\xa3 (U+00E3) becomes a"}, {false, 1, 1, "has only 2 of its 8"}}},
+       substitute},
+      {{"UTF-16: an odd byte at the end", std::string("\xFF\xFE" "a\0b", 5), "",
+        {{true, 1, 2, "an odd byte at the end"}}}, {}},
+      {{"UTF-16: a surrogate without its pair", std::string("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), "",
+        {{true, 1, 2, "a surrogate without its pair"}}}, {}},
+      {{"not UTF-8, and box drawing: the hint names cp437 first", "\xc9\xcd\xcd\xbb\n", "",
+        {{true, 1, 1, "byte C9 is not UTF-8; the list looks like code page 437, as MS-DOS "
+                      "wrote it: import it with --encoding cp437"}}}, {}},
+      {{"not UTF-8, and Windows punctuation: the hint names windows-1252 first", "caf\xe9\n", "",
+        {{true, 1, 4, "the list looks like a Windows text: import it with --encoding "
+                      "windows-1252"}}}, {}},
+  };
+  for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
+}
+
 TEST(ImportText, RefusesA513thEntry) {
   std::string input;
   for (int i = 0; i < 512 * 8; ++i) input += "x\n";

@@ -32,8 +32,25 @@ TEST(Cp437, TheLowerHalfIsAscii) {
   }
 }
 
+// The pictures an MS-DOS screen shows for 01h to 1Fh, then for 7Fh.
+const std::u32string kControlGlyphs = U"☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂";
+
+TEST(Cp437, TakesTheGlyphOfEachControlByte) {
+  ASSERT_EQ(kControlGlyphs.size(), 32u);
+  for (std::size_t i = 0; i < kControlGlyphs.size(); ++i) {
+    std::uint8_t byte = i < 31 ? static_cast<std::uint8_t>(i + 1) : 0x7F;
+    EXPECT_EQ(Cp437FromUnicode(kControlGlyphs[i]), byte) << "byte " << int{byte};
+    EXPECT_EQ(Cp437GlyphOf(byte), kControlGlyphs[i]);
+    EXPECT_EQ(Cp437FromUnicode(byte), byte) << "and the control itself";
+  }
+  EXPECT_EQ(Cp437GlyphOf(0), U'\0');
+  EXPECT_EQ(Cp437GlyphOf(0x41), U'A');
+  EXPECT_EQ(Cp437GlyphOf(0xC9), U'╔');
+}
+
 // Encoding is the exact inverse of decoding: every byte comes back as
-// itself, and no other character below U+10000 has a form.
+// itself, and no other character below U+10000 has a form but the glyphs
+// of the control bytes.
 TEST(Cp437, EncodingInvertsDecoding) {
   for (int byte = 0; byte < 256; ++byte) {
     char32_t code = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -41,7 +58,7 @@ TEST(Cp437, EncodingInvertsDecoding) {
   }
   int mapped = 0;
   for (char32_t code = 0; code < 0x10000; ++code) mapped += Cp437FromUnicode(code).has_value();
-  EXPECT_EQ(mapped, 256);
+  EXPECT_EQ(mapped, 256 + 32);
   for (char32_t code : {U'€', U'“', U'ã', U'\U0001F600', char32_t{0x10FFFF}}) {
     EXPECT_EQ(Cp437FromUnicode(code), std::nullopt) << static_cast<unsigned>(code);
   }
