@@ -19,6 +19,7 @@ import cases  # noqa: E402
 import conditions  # noqa: E402
 import check_cases  # noqa: E402
 import dump_cases  # noqa: E402
+import everyday_cases  # noqa: E402
 import import_cases  # noqa: E402
 import safety_cases  # noqa: E402
 from harness import Runner  # noqa: E402
@@ -54,7 +55,7 @@ def main():
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     passed = failed = skipped = 0
     for case in (cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
-                 import_cases.ALL + safety_cases.ALL):
+                 import_cases.ALL + safety_cases.ALL + everyday_cases.ALL):
         if options.only and options.only not in case.__name__:
             continue
         scratch = tempfile.mkdtemp(prefix="bbslist-e2e-")

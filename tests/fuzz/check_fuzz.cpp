@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Reference ref = ReadReference(list);
   std::vector<Finding> cuts;
-  std::size_t lone_lf = 0, too_many = 0, after_mark = 0;
+  std::size_t lone_lf = 0, too_many = 0, after_mark = 0, shifts = 0;
   for (const Finding& f : whole.findings) {
+    if (f.kind == FindingKind::kBlankLineGroups) ++shifts;
     Require(f.line >= 1 && f.column >= 1, "positions count from 1");
     std::string words = DescribeFinding(f), quoted;
     Require(!words.empty(), "every finding has words");
@@ -120,6 +121,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(cut == cuts.size(), "no cut is reported that the converter does not make");
   Require(lone_lf == (any_lf ? 1u : 0u), "an LF in a line is reported, once");
   Require(too_many == (ref.too_many ? 1u : 0u), "a 513th entry is reported");
+  // A group whose name is blank while the list goes on behind it is the
+  // shift of blank lines between groups, reported once and first when it
+  // comes among the first 16 groups.
+  std::size_t groups = ref.lines.size() / 8;
+  std::size_t first_shift = 0;
+  for (std::size_t g = 0; g < groups && first_shift == 0; ++g) {
+    const std::string& name = ref.lines[g * 8].text;
+    bool blank = name.size() <= 20 && name.find_first_not_of(" \t") == std::string::npos;
+    bool more = g + 1 < groups || ref.too_many;
+    for (std::size_t f = 1; f < 8 && !more; ++f) more = ref.lines[g * 8 + f].length > 0;
+    if (blank && more) first_shift = g + 1;
+  }
+  Require(shifts == (first_shift != 0 ? 1u : 0u), "blank lines between groups are reported once");
+  if (first_shift != 0 && first_shift <= 16) {
+    Require(whole.findings.front().kind == FindingKind::kBlankLineGroups &&
+                whole.findings.front().entry == first_shift,
+            "the shift comes first, at its entry");
+  }
   Require(after_mark == (!ref.too_many && ref.end_mark_with_bytes_behind ? 1u : 0u),
           "bytes behind the Ctrl-Z are reported");
 

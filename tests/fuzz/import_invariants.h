@@ -26,6 +26,35 @@ inline std::vector<std::string> Characters(const std::string& utf8) {
   return out;
 }
 
+// `utf8` with each glyph that an MS-DOS screen shows for a control byte
+// (U+263A for 01h ... U+2302 for 7Fh) as that control character, as the
+// import takes it.
+inline std::string AsControls(const std::string& utf8) {
+  static const std::vector<std::string> glyphs = [] {
+    std::vector<std::string> out;
+    const std::string all = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂";
+    for (std::size_t i = 0; i < all.size();) {
+      std::size_t length = (static_cast<unsigned char>(all[i]) >= 0xE0) ? 3 : 2;
+      out.push_back(all.substr(i, length));
+      i += length;
+    }
+    return out;
+  }();
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    bool replaced = false;
+    for (std::size_t g = 0; g < glyphs.size() && !replaced; ++g) {
+      if (utf8.compare(i, glyphs[g].size(), glyphs[g]) == 0) {
+        out += static_cast<char>(g < 31 ? g + 1 : 0x7F);
+        i += glyphs[g].size();
+        replaced = true;
+      }
+    }
+    if (!replaced) out += utf8[i++];
+  }
+  return out;
+}
+
 // The first `count` characters of `utf8`.
 inline std::string FirstCharacters(const std::string& utf8, std::size_t count) {
   std::string out;
@@ -57,7 +86,8 @@ inline void RequireConvertsTo(const std::string& list, const std::vector<std::st
     std::array<TextField, kTextFields> fields = TextFieldsOf(read.entries[e]);
     for (std::size_t f = 0; f < kTextFields; ++f) {
       std::size_t i = e * 8 + f;
-      std::string wanted = i < texts.size() ? FirstCharacters(texts[i], fields[f].capacity) : "";
+      std::string wanted =
+          i < texts.size() ? FirstCharacters(AsControls(texts[i]), fields[f].capacity) : "";
       Require(got[f] == wanted, "each text arrives, cut to its field");
     }
   }

@@ -1,0 +1,170 @@
+"""bbslist-import and bbslist-check on lists as people really write them:
+typed in a UTF-8 editor with a blank line between the boards, accents and
+typographic punctuation; old lists that lost their CRs; Windows texts in
+Windows-1252 or UTF-16; the glyphs an MS-DOS screen shows."""
+import json
+
+from harness import expect, expect_says, group, read, record, write
+from import_cases import needs_import
+from dump_cases import LABELS
+from cases import ALPHA
+
+# Fifteen boards, typed as the user of the report typed them.
+BOARDS = [
+    ["The Lighthouse BBS", "(503) 555-0142", "Portland, OR", "(503) 555-0143", "14400",
+     "Sysop: Jo Ames", "FidoNet 1:105/42", "Open 24 hours"],
+    ["São Paulo Online", "+55 11 5555-01", "São Paulo", "+55 11 5555-02", "28800",
+     "“Conversa” – the Brazilian echoes"],
+    ["Łódź Underground", "+48 42 555 01", "Łódź", "+48 42 555 02", "9600",
+     "Sysop: Paweł Nowak"],
+    ["Zürich Exchange", "(044) 555-0123", "Zürich, Schweiz", "(044) 555-0124", "33600",
+     "╔═══ Türen, Spiele ═══╗", "Sysop: Jürg Müller", "FidoNet 2:301/10"],
+    ["Telnet Palace", "telnet://bbs.example.org:23", "Internet", "none", "-",
+     "No modem — telnet only…"],
+    ["Cornfield Exchange", "(515) 555-0199", "Ames, IA"],
+    ["Midnight Oil", "(216) 555-0177", "Cleveland, OH", "(216) 555-0178", "14400",
+     "Programming echoes: C, Pascal and assembler for the 8086, 80286 and 80386 machines"],
+    ["Byte Harbor", "(904) 555-0111", "Jacksonville, FL"],
+    ["Northern Lights", "(907) 555-0188", "Anchorage, AK", "(907) 555-0189", "2400",
+     "Ham radio"],
+    ["Desert Node", "(520) 555-0155", "Tucson, AZ"],
+    ["Lake Superior BBS", "(218) 555-0166", "Duluth, MN"],
+    ["Downeast Data", "(207) 555-0133", "Bangor, ME", "(207) 555-0134", "2400", "QWK mail"],
+    ["Crêperie Bretonne", "+33 2 55 55 01", "Quimper", "+33 2 55 55 02", "9600",
+     "Sysop: Anaïs Le Goff"],
+    ["Fjord Line", "+47 55 55 01 2", "Bergen", "+47 55 55 01 3", "14400",
+     "Sysop: Øystein Dahl"],
+    ["Last Stop BBS", "(503) 555-0199", "Salem, OR"],
+]
+TYPED = "\n\n".join("\n".join(board) for board in BOARDS) + "\n"
+
+
+def substituted(text):
+    """What --substitute makes of the characters of BOARDS that code page 437
+    lacks, written out here."""
+    for char, plain in (("ã", "a"), ("Ł", "L"), ("ł", "l"), ("ó", "ó"), ("ź", "z"),
+                        ("“", '"'), ("”", '"'), ("–", "-"), ("—", "-"), ("…", "..."),
+                        ("Ø", "O")):
+        text = text.replace(char, plain)
+    return text
+
+
+def typed_list_in_two_commands(runner, folder):
+    """From the editor to BBSLIST.INF: bbslist-import --paragraphs
+    --substitute, then bbslist."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "boards.txt", TYPED.encode("utf-8"))
+    run = runner.tool("import", folder, ["--paragraphs", "--substitute", "--output",
+                                         "BBSLIST.DAT", "boards.txt"])
+    expect("import: status", run.status, 0)
+    warnings = run.stderr.decode().splitlines()
+    expect("import: only warnings", all(": warning: " in line for line in warnings), True)
+    expect_says("import: a substitution, at its place", run.stderr,
+                "boards.txt:10:2: warning: entry 2, name: ã (U+00E3) becomes a".encode())
+    expect_says("import: the telnet address is longer than its field", run.stderr,
+                b"boards.txt:34:15: warning: entry 5, line2: 27 characters, and the field holds 14")
+    converted = runner.run(folder)
+    expect("conversion: status", converted.status, 0)
+    expect("conversion: one entry a board", converted.stdout.count(b"Found: "), 15)
+    records = read(folder, "BBSLIST.INF")
+    wanted = b"".join(record(*[substituted(text).encode("cp437") for text in board])
+                      for board in BOARDS)
+    expect("records", records, wanted)
+
+
+def check_finds_the_blank_lines(runner, folder):
+    """The same list as typed: the check's first finding is the blank line
+    that starts entry 2, and it names --paragraphs."""
+    if not runner.tools.get("check"):
+        return "no bbslist-check given"
+    write(folder, "BBSLIST.DAT", TYPED.replace("\n", "\r\n").encode("utf-8"))
+    run = runner.tool("check", folder)
+    first = run.stdout.splitlines()[0]
+    expect("first finding, at the first blank line",
+           first.split(b": warning: ")[0], b"BBSLIST.DAT:9:1")
+    expect_says("it names the repair", first, b"bbslist-import --paragraphs")
+    run = runner.tool("check", folder, ["--format", "json"])
+    expect("JSON: its kind first", json.loads(run.stdout)[0]["kind"], "blank-line-groups")
+
+
+def encodings_mend_lists(runner, folder):
+    """An MS-DOS list that lost its CRs comes back byte for byte; Windows-1252
+    and Latin-1 read the same; UTF-16 in both byte orders."""
+    if reason := needs_import(runner):
+        return reason
+    lost = ALPHA.replace(b"\r\n", b"\n").replace(b"Alpha BBS", b"\xc9\xcd Z\x81rich \xcd\xbb")
+    run = runner.tool("import", folder, ["--encoding", "cp437"], stdin=lost)
+    expect("cp437: status", (run.status, run.stderr), (0, b""))
+    expect("cp437: mended byte for byte", run.stdout, lost.replace(b"\n", b"\r\n"))
+    run = runner.tool("import", folder, stdin=lost)
+    expect("cp437 read as UTF-8: status", run.status, 1)
+    expect_says("cp437 read as UTF-8: the hint", run.stderr, b"--encoding cp437")
+    latin = "Café Zürich\nQuimper\n".encode("latin-1")
+    run = runner.tool("import", folder, ["--encoding", "windows-1252"], stdin=latin)
+    expect("windows-1252: status", run.status, 0)
+    expect("windows-1252: the list", run.stdout.split(b"\r\n")[:2],
+           [b"Caf\x82 Z\x81rich", b"Quimper"])
+    for order, bom in (("utf-16-le", b"\xff\xfe"), ("utf-16-be", b"\xfe\xff")):
+        run = runner.tool("import", folder, stdin=bom + "Zürich ►\nÅland\n".encode(order))
+        expect(f"{order}: status", run.status, 0)
+        expect(f"{order}: the list", run.stdout.split(b"\r\n")[:2], [b"Z\x81rich \x10", b"\x8fland"])
+
+
+def glyphs_of_the_control_bytes(runner, folder):
+    """Each glyph an MS-DOS screen shows for 01h to 1Fh and 7Fh is that
+    byte; ♪ and → are CR and Ctrl-Z, which no text can hold."""
+    if reason := needs_import(runner):
+        return reason
+    glyphs = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
+    for byte, glyph in zip(list(range(1, 32)) + [0x7F], glyphs):
+        run = runner.tool("import", folder, stdin=glyph.encode())
+        if byte in (13, 26):
+            expect(f"{glyph}: refused", run.status, 1)
+            continue
+        expect(f"{glyph}: status", run.status, 0)
+        expect(f"{glyph}: its byte", run.stdout, bytes([byte]) + b"\r\n")
+
+
+def json_needs_from_json(runner, folder):
+    """A dump's JSON given without --from json is refused, and makes no list
+    of its lines; with --from text it is taken as lines."""
+    if reason := needs_import(runner):
+        return reason
+    dumped = b'[\n  {"name": "Alpha", "line2": "", "line3": "", "line4": "", "line5": "",' \
+             b' "line6": "", "line7": "", "line8": "", "value": 0}\n]\n'
+    write(folder, "BBSLIST.DAT", b"the old list\r\n")
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT"], stdin=dumped)
+    expect("status and output", (run.status, run.stdout), (1, b""))
+    expect_says("the message names --from json", run.stderr, b"import it with --from json")
+    expect("the list is left", read(folder, "BBSLIST.DAT"), b"the old list\r\n")
+    run = runner.tool("import", folder, ["--from", "text"], stdin=dumped)
+    expect("--from text: status", run.status, 0)
+    run = runner.tool("import", folder, ["--from", "json"], stdin=dumped)
+    expect("--from json", (run.status, run.stdout), (0, group(b"Alpha", *[b""] * 7)))
+
+
+def substitutes_and_their_absence(runner, folder):
+    """Without --substitute the error names it; a character without a
+    substitute stays an error; JSON takes --substitute too."""
+    if reason := needs_import(runner):
+        return reason
+    run = runner.tool("import", folder, stdin="Łódź\n".encode())
+    expect("not asked: status", run.status, 1)
+    expect_says("not asked", run.stderr,
+                "<stdin>:1:1: error: entry 1, name: Ł (U+0141) has no form in code page 437; "
+                "with --substitute it becomes L".encode())
+    run = runner.tool("import", folder, ["--substitute"], stdin="Price 5 €\n".encode())
+    expect("no substitute: status", run.status, 1)
+    expect_says("no substitute", run.stderr, "€ (U+20AC) has no form in code page 437, and no "
+                                             "substitute".encode())
+    run = runner.tool("import", folder, ["--from", "json", "--substitute"],
+                      stdin='[{"name": "São"}]'.encode())
+    expect("JSON: status", run.status, 0)
+    expect("JSON: the list", run.stdout, group(b"Sao", *[b""] * 7))
+    labels = json.loads(runner.tool("dump", folder, ["--fields"]).stdout)
+    expect("the fields keep their names", [field["name"] for field in labels], LABELS)
+
+
+ALL = [typed_list_in_two_commands, check_finds_the_blank_lines, encodings_mend_lists,
+       glyphs_of_the_control_bytes, json_needs_from_json, substitutes_and_their_absence]

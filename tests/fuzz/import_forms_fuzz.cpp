@@ -1,0 +1,169 @@
+// Feeds arbitrary bytes to the text import's other forms, each held to a
+// rule of its own:
+// - paragraphs: refused, or a list that converts to one entry for each
+//   paragraph of lines between blank ones, its fields the paragraph's lines;
+// - code page 437: refused only for a Ctrl-Z inside, and otherwise the input
+//   itself with its line ends made CR LF;
+// - Windows-1252: the same as the UTF-8 import of the text it stands for;
+// - UTF-16: the bytes, when they are UTF-8, encoded in both byte orders
+//   with a byte order mark give what the UTF-8 import gives;
+// - substitutes: a list made without them is made the same with them, and
+//   with them no character is refused that has a substitute.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "list/charset/utf8.h"
+#include "list/charset/windows1252.h"
+#include "list/list_import.h"
+#include "tests/fuzz/import_invariants.h"
+#include "tests/fuzz/require.h"
+
+namespace {
+
+std::string WithoutEndMark(std::string text) {
+  if (!text.empty() && text.back() == '\x1a') text.pop_back();
+  return text;
+}
+
+// The lines of `text`, ended by LF, CR LF or CR.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == line.npos; }
+
+bool HasUtf16Mark(const std::string& input) {
+  return input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
+}
+
+void Paragraphs(const std::string& input) {
+  if (HasUtf16Mark(input)) return;
+  TextImport how;
+  how.paragraphs = true;
+  ImportResult result = ImportText(input, how);
+  if (RequireMessagesAgree(result)) return;
+  std::string text = WithoutEndMark(input.rfind("\xEF\xBB\xBF", 0) == 0 ? input.substr(3) : input);
+  std::vector<std::string> texts;
+  std::size_t in_entry = 0;
+  for (const std::string& line : Lines(text)) {
+    if (IsBlank(line)) {
+      for (; in_entry > 0 && in_entry < 8; ++in_entry) texts.emplace_back();
+      in_entry = 0;
+      continue;
+    }
+    Require(in_entry < 8, "accepted: no entry of more than eight lines");
+    texts.push_back(line);
+    ++in_entry;
+  }
+  for (; in_entry > 0 && in_entry < 8; ++in_entry) texts.emplace_back();
+  RequireConvertsTo(result.list, texts);
+}
+
+void CodePage437(const std::string& input) {
+  if (HasUtf16Mark(input)) return;
+  TextImport how;
+  how.encoding = TextEncoding::kCp437;
+  ImportResult result = ImportText(input, how);
+  std::string text = WithoutEndMark(input);
+  bool refused = RequireMessagesAgree(result);
+  std::vector<std::string> lines = Lines(text);
+  Require(refused == (text.find('\x1a') != text.npos || lines.size() > 8 * 512),
+          "code page 437: refused for a Ctrl-Z inside or a 513th entry, and only then");
+  if (refused) return;
+  std::string mended;
+  for (const std::string& line : lines) mended += line + "\r\n";
+  Require(result.list == mended, "code page 437: the input with CR LF line ends");
+}
+
+void Windows1252(const std::string& input) {
+  if (HasUtf16Mark(input)) return;
+  TextImport how;
+  how.encoding = TextEncoding::kWindows1252;
+  std::string utf8;
+  for (char c : input) {
+    std::optional<char32_t> code = Windows1252ToUnicode(static_cast<std::uint8_t>(c));
+    if (!code) {
+      Require(ImportText(input, how).failed, "Windows-1252: a byte of no character is refused");
+      return;
+    }
+    AppendUtf8(*code, utf8);
+  }
+  ImportResult windows = ImportText(input, how);
+  ImportResult direct = ImportText(utf8);
+  Require(windows.failed == direct.failed && windows.list == direct.list,
+          "Windows-1252: as the UTF-8 import of the text it stands for");
+}
+
+void Utf16(const std::string& input) {
+  // Only UTF-8 that holds no mark of its own has a UTF-16 form to compare.
+  std::u32string codes;
+  for (std::size_t i = 0; i < input.size();) {
+    Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(input.data()) + i,
+                            input.size() - i);
+    if (c.kind != Utf8Char::kValid) return;
+    codes += c.code;
+    i += c.length;
+  }
+  if (input.rfind("\xEF\xBB\xBF", 0) == 0) return;
+  ImportResult direct = ImportText(input);
+  for (bool big_endian : {false, true}) {
+    std::string utf16 = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    auto put = [&](char32_t unit) {
+      char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      utf16 += big_endian ? high : low;
+      utf16 += big_endian ? low : high;
+    };
+    for (char32_t code : codes) {
+      if (code >= 0x10000) {
+        put(0xD800 + ((code - 0x10000) >> 10));
+        put(0xDC00 + ((code - 0x10000) & 0x3FF));
+      } else {
+        put(code);
+      }
+    }
+    ImportResult decoded = ImportText(utf16);
+    Require(decoded.failed == direct.failed && decoded.list == direct.list,
+            "UTF-16: as the UTF-8 import of the same text");
+  }
+}
+
+void Substitutes(const std::string& input) {
+  TextImport how;
+  how.substitute = true;
+  ImportResult plain = ImportText(input);
+  ImportResult substituted = ImportText(input, how);
+  RequireMessagesAgree(substituted);
+  if (!plain.failed) {
+    Require(!substituted.failed && substituted.list == plain.list,
+            "substitutes: a list made without them is the same with them");
+  }
+  for (const ImportMessage& message : substituted.messages) {
+    Require(!message.error || message.text.find("--substitute") == std::string::npos,
+            "substitutes: asked for, none is offered as an error");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  Paragraphs(input);
+  CodePage437(input);
+  Windows1252(input);
+  Utf16(input);
+  Substitutes(input);
+  return 0;
+}
