@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Renders each manual page with groff's warnings all on; any warning fails.
+# The pages are one release's: they carry one date.
 set -u
 status=0
 for page in "$@"; do
@@ -12,4 +13,11 @@ for page in "$@"; do
     echo "ok   $page"
   fi
 done
+dates=$(awk '/^\.TH / {print $4}' "$@" | sort -u)
+if [ "$(printf '%s\n' "$dates" | wc -l)" -ne 1 ]; then
+  echo "FAIL the pages carry more than one date:" $dates
+  status=1
+else
+  echo "ok   one date: $dates"
+fi
 exit $status
