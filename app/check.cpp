@@ -18,9 +18,10 @@ constexpr char kProgram[] = "bbslist-check";
 constexpr char kUsage[] = "usage: bbslist-check [--format text|json] [FILE]\n";
 constexpr char kHelp[] =
     "Reads a list as the converter reads it and reports what the converter\n"
-    "will do that a person may not expect: lines cut to their field, LF line\n"
-    "ends, UTF-8 text, bytes after a Ctrl-Z, a 513th entry and a short last\n"
-    "entry. Each finding is a line FILE:LINE:COLUMN: warning: TEXT.\n"
+    "will do that a person may not expect: blank lines between entries, lines\n"
+    "cut to their field, LF line ends, UTF-8 text, bytes after a Ctrl-Z, a\n"
+    "513th entry and a short last entry. Each finding is a line\n"
+    "FILE:LINE:COLUMN: warning: TEXT.\n"
     "\n"
     "  --format text  the findings as lines for editors (the default)\n"
     "  --format json  the findings as a JSON array, for programs\n"
