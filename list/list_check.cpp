@@ -69,6 +69,7 @@ class TextScanner final : public LineWatcher {
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
     KeepDropped(from, size);
+    FindNul(from, size, column_);
     std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
     if (i < plain) i = plain;
     while (i < size) {
@@ -105,12 +106,49 @@ class TextScanner final : public LineWatcher {
     column_ += size;
   }
 
+  // Notes the first NUL byte of the file, at `column` of the line for the
+  // first byte of the piece; EndLine reports it, in the same place whatever
+  // the pieces were.
+  void FindNul(const std::uint8_t* from, std::size_t size, std::uint64_t column) {
+    if (nul_found_) return;
+    const void* nul = std::memchr(from, 0, size);
+    if (nul == nullptr) return;
+    nul_found_ = true;
+    nul_column_ = column + static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - from);
+  }
+
+  // The bytes behind the end mark, which are in no line: a NUL among them
+  // is reported at the end mark.
+  class AfterEndMark final : public LineWatcher {
+   public:
+    AfterEndMark(TextScanner& scanner, std::uint64_t line, std::uint64_t column)
+        : scanner_(scanner), line_(line), column_(column) {}
+    void Text(const std::uint8_t* from, std::size_t size, std::size_t) override {
+      if (scanner_.nul_found_ || std::memchr(from, 0, size) == nullptr) return;
+      scanner_.StartLine(line_, 0, nullptr, 0);
+      scanner_.nul_found_ = true;
+      scanner_.Report(FindingKind::kNotText, column_);
+    }
+
+   private:
+    TextScanner& scanner_;
+    std::uint64_t line_, column_;
+  };
+
   // The first bytes of the line beyond its field, which the converter drops.
   const std::uint8_t* dropped() const { return dropped_; }
   std::size_t dropped_size() const { return dropped_size_; }
 
-  // Reports the line's first UTF-8 character if the whole line is UTF-8.
+  // Reports the line's first UTF-8 character if the whole line is UTF-8,
+  // and a NUL byte that it holds.
   void EndLine() {
+    ReportUtf8();
+    if (nul_column_ != 0) Report(FindingKind::kNotText, nul_column_);
+    nul_column_ = 0;
+  }
+
+ private:
+  void ReportUtf8() {
     if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
     Finding finding = At(FindingKind::kUtf8, first_.column);
     finding.character = first_.code;
@@ -119,7 +157,6 @@ class TextScanner final : public LineWatcher {
     sink_.Report(finding);
   }
 
- private:
   struct FirstCharacter {
     std::uint64_t column = 0;
     char32_t code = 0;
@@ -180,6 +217,8 @@ class TextScanner final : public LineWatcher {
 
   FindingSink& sink_;
   bool lf_found_ = false;
+  bool nul_found_ = false;
+  std::uint64_t nul_column_ = 0;  // of a NUL found in the line, not yet reported
   std::uint64_t line_ = 1;
   std::size_t entry_ = 0;
   const char* field_ = nullptr;
@@ -263,6 +302,10 @@ std::string DescribeFinding(const Finding& f) {
              ", from here on: \"" + ShownText(dropped) + (f.count > f.dropped_size ? "..." : "") +
              "\"";
     }
+    case FindingKind::kNotText:
+      return "a NUL byte, which a text list hardly ever holds: the file does not look like "
+             "a list (a record file, perhaps, or a picture), though the converter reads it "
+             "as one";
     case FindingKind::kBlankLineGroups:
       return "line " + std::to_string(f.line) + " is blank, and the converter takes it as "
              "the name of entry " + std::to_string(f.entry) + ", so that every line after "
@@ -318,6 +361,7 @@ const char* FindingKindName(FindingKind kind) {
     case FindingKind::kShortGroup: return "short-entry";
     case FindingKind::kEmptyList: return "empty-list";
     case FindingKind::kBlankLineGroups: return "blank-line-groups";
+    case FindingKind::kNotText: return "not-text";
   }
   return "";
 }
@@ -385,7 +429,8 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
   }
   if (reader.AtEndMark()) {
     std::uint64_t line = reader.line(), column = reader.column();
-    std::uint64_t ignored = reader.CountBytesAfterEndMark();
+    TextScanner::AfterEndMark watcher(scanner, line, column);
+    std::uint64_t ignored = reader.CountBytesAfterEndMark(&watcher);
     if (!reader.error().ok()) return reader.error();
     if (ignored > 0) {
       Finding rest = ListFinding(FindingKind::kAfterEndMark, line, column, 0);

@@ -24,6 +24,9 @@ enum class FindingKind : std::uint8_t {
   // blank lines between the groups shift every line after them. Reported
   // once, and ahead of the findings of the entries before it.
   kBlankLineGroups,
+  // A NUL byte, in a line or behind the end mark: text hardly ever holds
+  // one, so the file is not the list it was taken for. Reported once.
+  kNotText,
 };
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
@@ -56,7 +59,7 @@ std::string DescribeFinding(const Finding& finding);
 
 // A short fixed name for each kind, for programs that read the findings:
 // "cut", "lone-lf", "utf8", "after-end-mark", "too-many", "short-entry",
-// "empty-list" and "blank-line-groups".
+// "empty-list", "blank-line-groups" and "not-text".
 const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.

@@ -67,6 +67,15 @@ class ListReader {
   ListReader(platform::FileHandle file, std::span<std::uint8_t> buffer)
       : file_(file), buffer_(buffer.data()), buffer_size_(buffer.size()) {}
 
+  // Reads a list held whole in memory: the bytes are the one buffer there
+  // is, and nothing is ever read into it.
+  explicit ListReader(std::span<const std::uint8_t> whole)
+      : file_(platform::kNoFile),
+        buffer_(const_cast<std::uint8_t*>(whole.data())),
+        buffer_size_(whole.size()),
+        end_(whole.size()),
+        file_ended_(true) {}
+
   // Reads the rest of the current line into `field`, cut to its capacity,
   // and moves to the start of the next line. `watcher`, if given, sees the
   // whole text of the line.
@@ -86,15 +95,17 @@ class ListReader {
   // The error of the read that failed, or success.
   platform::OsError error() const { return error_; }
 
-  // Where the reader stands: the line number and the 1-based byte column.
+  // Where the reader stands: the line number, the 1-based byte column, and
+  // the byte of the file from 0.
   std::uint64_t line() const { return line_; }
   std::uint64_t column() const { return offset() - line_start_ + 1; }
+  std::uint64_t position() const { return offset(); }
 
   // At the end of the list, tells whether it ended at a Ctrl-Z and counts
   // the bytes behind that Ctrl-Z, which no list line holds, reading the file
-  // to its end.
+  // to its end; `watcher`, if given, sees them.
   bool AtEndMark();
-  std::uint64_t CountBytesAfterEndMark();
+  std::uint64_t CountBytesAfterEndMark(LineWatcher* watcher = nullptr);
 
  private:
   // Takes a line that fits `capacity` and lies whole in the buffer, with
@@ -274,11 +285,12 @@ inline bool ListReader::AtEnd() { return !Fill() || buffer_[position_] == kEndMa
 
 inline bool ListReader::AtEndMark() { return Fill() && buffer_[position_] == kEndMark; }
 
-inline std::uint64_t ListReader::CountBytesAfterEndMark() {
+inline std::uint64_t ListReader::CountBytesAfterEndMark(LineWatcher* watcher) {
   if (!AtEndMark()) return 0;
   ++position_;
   std::uint64_t count = 0;
   while (Fill()) {
+    if (watcher != nullptr) watcher->Text(buffer_ + position_, end_ - position_, 0);
     count += end_ - position_;
     position_ = end_;
   }

@@ -136,7 +136,7 @@ def check_one_gigabyte_line(runner, folder):
         f.truncate(1 << 30)  # the rest sparse: NUL bytes, no disk used
     run, peak_mib = peak_run(runner, runner.emulator + [runner.tools["check"]], folder)
     expect("status", run.status, 1)
-    expect("places", finding_places(run.stdout), ["1:1", "1:21", "1:1"])
+    expect("places", finding_places(run.stdout), ["1:1", "1:%d" % ((1 << 20) + 1), "1:21", "1:1"])
     expect_says("the cut counted whole", run.stdout, b"drops the last %d" % ((1 << 30) - 20))
     if not runner.emulator and peak_mib > runner.memory_bound_mib:
         raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "

@@ -82,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Reference ref = ReadReference(list);
   std::vector<Finding> cuts;
-  std::size_t lone_lf = 0, too_many = 0, after_mark = 0, shifts = 0;
+  std::size_t lone_lf = 0, too_many = 0, after_mark = 0, shifts = 0, not_text = 0;
   for (const Finding& f : whole.findings) {
     if (f.kind == FindingKind::kBlankLineGroups) ++shifts;
+    if (f.kind == FindingKind::kNotText) ++not_text;
     Require(f.line >= 1 && f.column >= 1, "positions count from 1");
     std::string words = DescribeFinding(f), quoted;
     Require(!words.empty(), "every finding has words");
@@ -121,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(cut == cuts.size(), "no cut is reported that the converter does not make");
   Require(lone_lf == (any_lf ? 1u : 0u), "an LF in a line is reported, once");
   Require(too_many == (ref.too_many ? 1u : 0u), "a 513th entry is reported");
+  if (!ref.too_many) {
+    Require(not_text == (list.find('\0') != std::string::npos ? 1u : 0u),
+            "a NUL byte is reported, once");
+  }
   // A group whose name is blank while the list goes on behind it is the
   // shift of blank lines between groups, reported once and first when it
   // comes among the first 16 groups.
