@@ -7,6 +7,8 @@
 #include "app/output_file.h"
 #include "app/tool.h"
 #include "common/console.h"
+#include "list/json_edits.h"
+#include "list/list_edit.h"
 #include "list/list_import.h"
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
@@ -17,7 +19,8 @@ namespace {
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
     "usage: bbslist-import [--from text|json] [--encoding utf-8|cp437|windows-1252]\n"
-    "                      [--paragraphs] [--substitute] [--output FILE] [INPUT]\n";
+    "                      [--paragraphs] [--substitute] [--output FILE] [INPUT]\n"
+    "       bbslist-import --edits EDITS [--substitute] [--output FILE] [LIST]\n";
 constexpr char kHelp[] =
     "Makes a list that the converter reads as meant, in code page 437 with CR LF\n"
     "line ends, from text of today's editors or the JSON of bbslist-dump.\n"
@@ -32,6 +35,8 @@ constexpr char kHelp[] =
     "  --paragraphs    a blank line ends an entry, in place of every eight lines\n"
     "  --substitute    a character that code page 437 lacks becomes the nearest\n"
     "                  one it has, such as a for \xc3\xa3, with a warning\n"
+    "  --edits EDITS   change the list LIST (not text) as the JSON array of EDITS\n"
+    "                  says, every byte the edits do not change left as it is\n"
     "  --output FILE   write the list into FILE, replacing it only when the\n"
     "                  whole input imported cleanly (standard output otherwise)\n"
     "  --help          this text\n"
@@ -68,13 +73,26 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
   return input;
 }
 
-// Imports `input`, read from `name`, and writes the list; returns the
-// status.
-int Import(const Input& input, std::string_view name, bool from_json, const TextImport& how,
-           const ToolArgs& options) {
+// Reads the input `name`, standard input for "-", whole; returns the status
+// of a failure to, having said why.
+int ReadWhole(std::string_view name, Input& input, std::string_view& shown) {
+  int status = RunOnInput(kProgram, name, "<stdin>", 1,
+                          [&](platform::FileHandle file, std::string_view read_as) {
+                            input = ReadInput(file, read_as);
+                            shown = read_as;
+                            return 0;
+                          });
+  if (status == 0 && input.failure) {
+    SayTo(kProgram, *input.failure);
+    status = 1;
+  }
+  return status;
+}
+
+// Writes the list `imported` made of the input `name`, with its messages;
+// returns the status.
+int WriteList(const ImportResult& imported, std::string_view name, const ToolArgs& options) {
   platform::Os& os = platform::CurrentOs();
-  ImportResult imported =
-      from_json ? ImportJson(input.data, how.substitute) : ImportText(input.data, how);
   std::string messages;
   std::string shown = ShownText(name);
   for (const ImportMessage& message : imported.messages) {
@@ -94,10 +112,26 @@ int Import(const Input& input, std::string_view name, bool from_json, const Text
   return WriteOutOrSay(kProgram, imported.list) ? 0 : 1;
 }
 
+// Applies the edits of the file `edits` to the list of the input; returns
+// the status.
+int Edit(std::string_view edits, const ToolArgs& options, bool substitute) {
+  Input changes, list;
+  std::string_view changes_name, list_name;
+  if (int status = ReadWhole(edits, changes, changes_name)) return status;
+  if (int status = ReadWhole(options.operand.value_or("-"), list, list_name)) return status;
+  std::string why;
+  std::optional<std::vector<ListEdit>> read = ReadEdits(changes.data, why);
+  if (!read) {
+    SayTo(kProgram, ShownText(changes_name) + ": " + why);
+    return 1;
+  }
+  return WriteList(EditList(list.data, *read, substitute), changes_name, options);
+}
+
 }  // namespace
 
 int RunImport(std::span<const std::string_view> args) {
-  ToolArgs options = ParseToolArgs(args, {"--from", "--output", "--encoding"},
+  ToolArgs options = ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits"},
                                    {"--paragraphs", "--substitute"});
   bool from_json = TakeChoice(options, "--from", {"text", "json"}) == 1;
   TextImport how;
@@ -109,22 +143,23 @@ int RunImport(std::span<const std::string_view> args) {
       (how.paragraphs || options.values.contains("--encoding"))) {
     options.wrong = "--encoding and --paragraphs are for text, not for --from json";
   }
+  auto edits = options.values.find("--edits");
+  if (edits != options.values.end() && options.wrong.empty() &&
+      (how.paragraphs || options.values.contains("--encoding") ||
+       options.values.contains("--from"))) {
+    options.wrong = "--edits changes a list, and takes no --from, --encoding or --paragraphs";
+  }
+  if (edits != options.values.end() && options.wrong.empty() && edits->second == "-" &&
+      options.operand.value_or("-") == "-") {
+    options.wrong = "the edits and the list cannot both come from standard input";
+  }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
+  if (edits != options.values.end()) return Edit(edits->second, options, how.substitute);
   // The input is read whole and closed before anything is written, which
   // may replace that very file.
   Input input;
   std::string_view shown;
-  int status = RunOnInput(kProgram, options.operand.value_or("-"), "<stdin>", 1,
-                          [&](platform::FileHandle file, std::string_view name) {
-                            input = ReadInput(file, name);
-                            shown = name;
-                            return 0;
-                          });
-  if (status != 0) return status;
-  if (input.failure) {
-    SayTo(kProgram, *input.failure);
-    return 1;
-  }
+  if (int status = ReadWhole(options.operand.value_or("-"), input, shown)) return status;
   // Text is the default, but the JSON of a dump never becomes a list of its
   // lines unasked.
   if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
@@ -133,5 +168,7 @@ int RunImport(std::span<const std::string_view> args) {
                         "with --from text to take its lines as they are");
     return 1;
   }
-  return Import(input, shown, from_json, how, options);
+  ImportResult imported =
+      from_json ? ImportJson(input.data, how.substitute) : ImportText(input.data, how);
+  return WriteList(imported, shown, options);
 }

@@ -1,0 +1,152 @@
+#include "list/list_edit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "list/list_bytes.h"
+#include "list/list_entry.h"
+#include "list/list_reader.h"
+
+namespace {
+
+// One line of an entry, as the file holds it.
+struct Line {
+  std::string text;
+  std::string end;       // CR, CR LF, or nothing at the end of the file
+  bool there = false;    // the file holds it; the end of the list cut the rest off
+};
+
+using Entry = std::vector<Line>;  // eight lines
+
+struct Parsed {
+  std::vector<Entry> entries;
+  std::string tail;  // the end mark and the bytes behind it
+};
+
+// The entries of `list`, through the converter's own line reader.
+Parsed Parse(std::string_view list) {
+  Parsed parsed;
+  auto bytes = reinterpret_cast<const std::uint8_t*>(list.data());
+  ListReader reader(std::span<const std::uint8_t>(bytes, list.size()));
+  for (;;) {
+    Entry entry(kTextFields);
+    ListEntry scratch;
+    std::size_t f = 0;
+    ForEachTextField(scratch, [&](const char*, auto& field) {
+      std::uint64_t start = reader.position();
+      LineInfo info = reader.ReadLine(field);
+      std::uint64_t next = reader.position();
+      Line& line = entry[f++];
+      line.text = list.substr(start, info.length);
+      line.end = list.substr(start + info.length, next - start - info.length);
+      line.there = info.length > 0 || info.end == LineEnd::kCr;
+    });
+    parsed.entries.push_back(std::move(entry));
+    if (reader.AtEnd()) break;
+  }
+  parsed.tail = list.substr(reader.position());
+  return parsed;
+}
+
+std::string Serialize(std::vector<Entry>& entries, const std::string& tail) {
+  std::string out;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    bool last_entry = e + 1 == entries.size();
+    Entry& entry = entries[e];
+    // An entry that is no longer last needs all its lines, each ended.
+    std::size_t lines = kTextFields;
+    if (last_entry) {
+      while (lines > 0 && !entry[lines - 1].there) --lines;
+    }
+    for (std::size_t f = 0; f < lines; ++f) {
+      Line& line = entry[f];
+      bool last_line = last_entry && f + 1 == lines;
+      if (line.end.empty() && !last_line) line.end = "\r\n";
+      out += line.text;
+      out += line.end;
+    }
+  }
+  return out + tail;
+}
+
+}  // namespace
+
+ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
+                      bool substitute) {
+  ListBuilder builder(substitute);
+  Parsed parsed = Parse(list);
+  // An empty list is one entry, as the converter reads it, with no line.
+  std::vector<Entry>& entries = parsed.entries;
+  std::uint64_t number = 0;
+  for (const ListEdit& edit : edits) {
+    InputPosition at{++number, 1};
+    std::string what = "edit " + std::to_string(number) + ": ";
+    bool needs_entry = edit.kind != ListEdit::Kind::kCutAll && edit.kind != ListEdit::Kind::kInsert;
+    if ((needs_entry && (edit.entry < 1 || edit.entry > entries.size())) ||
+        (edit.kind == ListEdit::Kind::kInsert && (edit.entry < 1 || edit.entry > entries.size() + 1)) ||
+        (edit.kind == ListEdit::Kind::kMove && (edit.to < 1 || edit.to > entries.size()))) {
+      builder.Fail(at, what + "the list has no entry " +
+                           std::to_string(edit.kind == ListEdit::Kind::kMove &&
+                                                  edit.entry >= 1 && edit.entry <= entries.size()
+                                              ? edit.to
+                                              : edit.entry));
+      continue;
+    }
+    if (edit.field >= kTextFields) {
+      builder.Fail(at, what + "an entry has no field " + std::to_string(edit.field + 1));
+      continue;
+    }
+    switch (edit.kind) {
+      case ListEdit::Kind::kSetText: {
+        // The text goes through the import's encoding; its line there is
+        // taken without the line end the builder gives it.
+        ListBuilder encoder(substitute);
+        encoder.AddText(edit.text, edit.entry, edit.field, [at](std::size_t offset) {
+          return InputPosition{at.line, offset + 1};
+        });
+        ImportResult encoded = encoder.Finish();
+        for (ImportMessage& message : encoded.messages) {
+          (message.error ? builder.Fail(message.at, what + message.text)
+                         : builder.Warn(message.at, what + message.text));
+        }
+        if (encoded.failed) break;
+        Entry& entry = entries[edit.entry - 1];
+        entry[edit.field].text = encoded.list.substr(0, encoded.list.size() - 2);
+        for (std::size_t f = 0; f <= edit.field; ++f) entry[f].there = true;
+        break;
+      }
+      case ListEdit::Kind::kCut:
+      case ListEdit::Kind::kCutAll:
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+          if (edit.kind == ListEdit::Kind::kCut && e + 1 != edit.entry) continue;
+          for (std::size_t f = 0; f < kTextFields; ++f) {
+            if (edit.kind == ListEdit::Kind::kCut && f != edit.field) continue;
+            std::string& text = entries[e][f].text;
+            text.resize(std::min(text.size(), FieldCapacity(f)));
+          }
+        }
+        break;
+      case ListEdit::Kind::kInsert: {
+        Entry fresh(kTextFields);
+        for (Line& line : fresh) line.there = true;
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(edit.entry - 1),
+                       std::move(fresh));
+        break;
+      }
+      case ListEdit::Kind::kDelete:
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(edit.entry - 1));
+        break;
+      case ListEdit::Kind::kMove: {
+        Entry moved = std::move(entries[edit.entry - 1]);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(edit.entry - 1));
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(edit.to - 1),
+                       std::move(moved));
+        break;
+      }
+    }
+  }
+  ImportResult result = builder.Finish();
+  if (!result.failed) result.list = Serialize(entries, parsed.tail);
+  return result;
+}
