@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "list/charset/cp437.h"
 #include "list/charset/substitutes.h"
@@ -262,7 +263,21 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   auto pad = [&](std::uint64_t number) {
     while (field < kTextFields) add("", number);
   };
+  // A blank line that starts an entry, straight followed by text: blank
+  // lines between the entries, which shift every line after them. An entry
+  // of nothing but blank lines is left alone.
+  std::uint64_t blank_name = 0;
+  bool shift_told = false;
   ForEachLine(text, [&](std::string_view line, std::uint64_t number) {
+    const std::uint64_t blank_before = std::exchange(blank_name, 0);
+    if (blank_before != 0 && !shift_told && !IsBlank(line)) {
+      shift_told = true;
+      builder.Warn({blank_before, 1},
+                   "line " + std::to_string(blank_before) + " is blank, and the converter takes "
+                   "it as the name of entry " + std::to_string(entries) + ", so that every line "
+                   "after it fills the field after the one it was meant for; if blank lines "
+                   "stand between the entries, import with --paragraphs");
+    }
     if (how.paragraphs) {
       if (IsBlank(line)) {
         if (field > 0) pad(number);
@@ -284,6 +299,7 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
         builder.Fail({number, 1}, "this line starts entry 513, and a list holds at most 512");
         return false;
       }
+      blank_name = !how.paragraphs && IsBlank(line) ? number : 0;
     }
     add(line, number);
     return true;

@@ -104,6 +104,11 @@ TEST(ImportText, ReadsEachWayAsked) {
   const Case cases[] = {
       {{"paragraphs: blank lines end entries, several count as one, none at the edges",
         "\n\na\nb\n\n\n \t\nc\n\n", Lines({"a", "b"}) + Lines({"c"}), {}}, paragraphs},
+      {{"blank lines between entries, read as lines: told once, naming --paragraphs",
+        "a\nb\nc\nd\ne\nf\ng\nh\n\nx\n2\n3\n4\n5\n6\n7\n\ny\n",
+        kEight + "\r\nx\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n\r\ny\r\n",
+        {{false, 9, 1, "line 9 is blank, and the converter takes it as the name of entry 2"},
+         {false, 17, 1, "the last entry, 3, has only 2 of its 8 lines"}}}, {}},
       {{"paragraphs: an entry of eight lines", "a\nb\nc\nd\ne\nf\ng\nh\n\nx\n",
         kEight + Lines({"x"}), {}}, paragraphs},
       {{"paragraphs: a ninth line is an error at its place", "a\nb\nc\nd\ne\nf\ng\nh\ni\n", "",
