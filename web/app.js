@@ -1,11 +1,16 @@
 // The page: it shows, checks, edits and converts a list by running the
 // programs themselves (bbslist, bbslist-dump, bbslist-check and
 // bbslist-import, compiled to WebAssembly). It knows no rule of the list:
-// the fields and their capacities come from bbslist-dump --fields, every
-// text from the programs' JSON, and every file from the programs.
+// the fields come from bbslist-dump --fields, every text from the programs'
+// JSON, every change to the list from bbslist-import --edits, and every
+// verdict from what the programs say.
+//
+// What the page holds is the list the user opened, byte for byte, or the
+// list that bbslist-dump makes of an opened record file; each change is an
+// edit of that list, so that what it does not touch keeps its bytes.
 (function () {
   "use strict";
-  const run = window.bbslistRunner.runProgram;
+  const runNow = window.bbslistRunner.runProgram;
   const programs = {
     convert: window.createBbslist,
     dump: window.createBbslistDump,
@@ -15,28 +20,95 @@
   const $ = (id) => document.getElementById(id);
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  // The largest file the page takes: its own bound, set by what a tab's
+  // memory holds, far above any list or record file that converts.
+  const kPageLimit = 256 * 1024 * 1024;
 
-  let fields = [];         // [{name, capacity}] from bbslist-dump --fields
-  let opened = null;       // {name, bytes} of the file opened
-  let list = null;         // the list shown, as BBSLIST.DAT bytes
-  let entries = [];        // the entries the table shows, as the dump's JSON objects
-  let undo = [];           // earlier lists
-  let selected = 0;        // the row of the entry that the buttons act on
-  const downloads = {};    // object URLs of the three downloads
+  let fields = [];  // [{name, capacity}], from bbslist-dump --fields
+  const state = {
+    version: 0,     // grows with every list the page holds
+    doc: null,      // {name, kind, bytes, list}: the file opened, and the list shown
+    entries: [],    // the converted records, as the dump's JSON objects
+    undo: [],       // earlier lists
+    active: { entry: 0, field: 0 },  // the grid's one cell in the Tab order
+  };
+  const downloads = {};
 
-  function say(text) { $("message").textContent = text; }
-
-  async function dumpJson(records) {
-    const dumped = await run(programs.dump, ["--format", "json", "-"], {}, records);
-    return JSON.parse(decoder.decode(dumped.stdout));
+  // --- Every run of a program, one at a time, and a sign of work past half
+  // a second.
+  let runs = Promise.resolve();
+  let pending = 0;
+  let busyTimer = null;
+  function run(program, args, files, stdin, options) {
+    pending += 1;
+    document.body.dataset.pending = String(pending);
+    if (busyTimer === null) busyTimer = setTimeout(() => { $("busy").hidden = false; }, 500);
+    const task = runs.then(() => runNow(programs[program], args, files, stdin, options));
+    runs = task.catch(() => {}).then(() => {
+      pending -= 1;
+      document.body.dataset.pending = String(pending);
+      if (pending === 0) {
+        clearTimeout(busyTimer);
+        busyTimer = null;
+        $("busy").hidden = true;
+      }
+    });
+    return task;
   }
 
-  // The list that bbslist-import makes of `objects`, or its errors.
-  async function importJson(objects) {
-    const imported = await run(programs.import, ["--from", "json", "-"], {},
-                               encoder.encode(JSON.stringify(objects)));
-    return { status: imported.status, list: imported.stdout,
-             errors: decoder.decode(imported.stderr) };
+  // Every change of what the page holds, one after another, each seeing
+  // what the one before left.
+  let actions = Promise.resolve();
+  let acting = 0;
+  function act(work) {
+    acting += 1;
+    document.body.dataset.acting = String(acting);
+    const next = actions.then(work);
+    actions = next.catch((failure) => say("Something went wrong: " + failure)).then(() => {
+      acting -= 1;
+      document.body.dataset.acting = String(acting);
+    });
+    return next;
+  }
+
+  // --- Messages: they stay until the user dismisses them or acts.
+  function say(text, offers) {
+    const box = $("message");
+    $("message-text").textContent = text;
+    const buttons = (offers || []).map(([label, action]) => {
+      const offer = button(label, () => { unsay(); action(); });
+      // Clicked, an offer leaves the focus, and the change being typed, where they are.
+      offer.addEventListener("mousedown", (event) => event.preventDefault());
+      return offer;
+    });
+    buttons.push(button("Dismiss", unsay));
+    $("message-actions").replaceChildren(...buttons);
+    box.hidden = !text;
+  }
+  function unsay() {
+    $("message").hidden = true;
+    $("message-text").textContent = "";
+  }
+  function button(label, onClick, id) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.textContent = label;
+    if (id) b.id = id;
+    b.addEventListener("click", onClick);
+    return b;
+  }
+
+  // The messages of bbslist-import on standard error, each
+  // INPUT:LINE:COLUMN: error: TEXT or warning: TEXT, with the entry and the
+  // field the text names.
+  function messagesOf(stderr) {
+    return decoder.decode(stderr).split("\n").flatMap((line) => {
+      const m = /^.*?:(\d+):(\d+): (error|warning): (.*)$/.exec(line);
+      if (!m) return [];
+      const named = /^(?:edit \d+: )?entry (\d+), ([a-z0-9]+): /.exec(m[4]);
+      return [{ line: Number(m[1]), column: Number(m[2]), error: m[3] === "error", text: m[4],
+                entry: named ? Number(named[1]) : null, field: named ? named[2] : null }];
+    });
   }
 
   function setDownload(id, bytes, type) {
@@ -46,26 +118,29 @@
     if (downloads[id]) link.href = downloads[id]; else link.removeAttribute("href");
   }
 
-  // Runs the converter and the check on the list and shows what they make.
-  async function show() {
-    const started = performance.now();
-    const converted = await run(programs.convert, [], { "BBSLIST.DAT": list });
-    const checked = await run(programs.check, ["--format", "json", "-"], {}, list);
-    const screen = await run(programs.dump, ["--decode", "-"], {}, converted.stdout);
+  // --- Showing what the programs make of the list held
+  async function refresh() {
+    const version = state.version;
+    const list = state.doc.list;
+    const converted = await run("convert", [], { "BBSLIST.DAT": list });
+    const checked = await run("check", ["--format", "json", "-"], {}, list);
+    const screen = await run("dump", ["--decode", "-"], {}, converted.stdout);
+    const records = converted.files["BBSLIST.INF"];
+    const dumped = records ? await run("dump", ["--format", "json", "-"], {}, records) : null;
+    if (version !== state.version) return;  // a newer list is on its way
+    state.entries = dumped ? JSON.parse(decoder.decode(dumped.stdout)) : [];
+    const findings = checked.status <= 1 ? JSON.parse(decoder.decode(checked.stdout)) : [];
     $("output").textContent = decoder.decode(screen.stdout);
     $("status").textContent = "exit status " + converted.status;
-    const records = converted.files["BBSLIST.INF"];
-    entries = records ? await dumpJson(records) : [];
-    const findings = checked.status <= 1 ? JSON.parse(decoder.decode(checked.stdout)) : [];
     renderTable(findings);
     renderFindings(findings);
-    const saved = await importJson(entries);
     setDownload("save-inf", records, "application/octet-stream");
-    setDownload("save-dat", saved.status === 0 ? saved.list : null, "text/plain");
-    setDownload("save-json", encoder.encode(JSON.stringify(entries, null, 2) + "\n"),
-                "application/json");
-    document.body.dataset.done = String(Date.now());
-    document.body.dataset.ms = String(Math.round(performance.now() - started));
+    setDownload("save-dat", list, "text/plain");
+    setDownload("save-json", dumped ? encoder.encode(JSON.stringify(state.entries, null, 2) + "\n")
+                                    : null, "application/json");
+    for (const id of ["add", "delete", "up", "down", "cut-all", "undo"]) $(id).disabled = false;
+    $("kind").disabled = false;
+    document.body.dataset.done = String(Number(document.body.dataset.done || 0) + 1);
   }
 
   function renderHeader() {
@@ -83,22 +158,26 @@
 
   function renderTable(findings) {
     const body = document.querySelector("#entries tbody");
-    const rows = entries.map((entry, e) => {
+    const version = String(state.version);
+    const rows = state.entries.map((entry, e) => {
       const tr = document.createElement("tr");
       fields.forEach((field, f) => {
         const td = document.createElement("td");
         td.textContent = entry[field.name];
         td.contentEditable = "true";
-        td.tabIndex = 0;
+        td.tabIndex = -1;
+        td.setAttribute("role", "gridcell");
         td.dataset.entry = e;
         td.dataset.field = f;
+        td.dataset.version = version;
+        td.dataset.kept = entry[field.name];
         td.setAttribute("aria-label", "entry " + (e + 1) + ", " + field.name);
         tr.append(td);
       });
-      if (e === selected) tr.classList.add("selected");
       return tr;
     });
     body.replaceChildren(...rows);
+    $("empty-table").hidden = rows.length > 0;
     for (const finding of findings) {
       const f = fields.findIndex((field) => field.name === finding.field);
       const row = body.rows[finding.entry - 1];
@@ -119,13 +198,22 @@
           (finding.count > [...finding.dropped].length ? "…" : "");
       }
     }
+    const active = cellAt(state.active.entry, state.active.field) || cellAt(0, 0);
+    if (active) activate(active, false);
   }
 
   function renderFindings(findings) {
     const items = findings.map((finding) => {
       const li = document.createElement("li");
-      li.textContent = "line " + finding.line + ", column " + finding.column + ": " + finding.text;
       li.dataset.kind = finding.kind;
+      const where = "line " + finding.line + ", column " + finding.column + ": ";
+      const f = fields.findIndex((field) => field.name === finding.field);
+      if (cellAt(finding.entry - 1, f)) {
+        li.append(button(where, () => focusCell(finding.entry - 1, f)));
+        li.append(" " + finding.text);
+      } else {
+        li.textContent = where + finding.text;
+      }
       return li;
     });
     if (items.length === 0) {
@@ -134,250 +222,467 @@
       items.push(li);
     }
     $("findings").replaceChildren(...items);
-    const notices = [];
-    if (findings.some((f) => f.kind === "lone-lf")) {
-      notices.push("This list was saved with LF line ends, which the converter does not " +
-                   "take as line ends: it reads the whole file as one long line.");
+    renderNotices(findings);
+  }
+
+  // --- Notices, and the repair with bbslist-import that they offer
+  function renderNotices(findings) {
+    const kinds = new Set(findings.map((f) => f.kind));
+    const texts = [];
+    const notText = findings.find((f) => f.kind === "not-text");
+    if (notText) texts.push("This file does not look like a text list: " + notText.text + ".");
+    if (kinds.has("blank-line-groups")) {
+      texts.push("Blank lines stand between the entries, and the converter takes each as a " +
+                 "line of its own, so that the entries after it shift. The repair takes a " +
+                 "blank line as the end of an entry.");
     }
-    if (findings.some((f) => f.kind === "utf8")) {
-      notices.push("This list holds UTF-8 text, which the record file shows as code page " +
-                   "437 characters.");
+    if (kinds.has("lone-lf")) {
+      texts.push("This list was saved with LF line ends, which the converter does not " +
+                 "take as line ends: it reads the whole file as one long line.");
+    }
+    if (kinds.has("utf8")) {
+      texts.push("This list holds UTF-8 text, which the record file shows as code page " +
+                 "437 characters.");
     }
     const box = $("notices");
     box.replaceChildren();
-    if (notices.length > 0 && opened) {
-      const div = document.createElement("div");
-      div.className = "notice";
-      for (const text of notices) {
-        const p = document.createElement("p");
-        p.textContent = text;
-        div.append(p);
-      }
-      const button = document.createElement("button");
-      button.type = "button";
-      button.id = "repair";
-      button.textContent = "Repair it with bbslist-import";
-      button.addEventListener("click", repair);
-      div.append(button);
-      box.append(div);
+    if (texts.length === 0) return;
+    const div = document.createElement("div");
+    div.className = "notice";
+    for (const text of texts) {
+      const p = document.createElement("p");
+      p.textContent = text;
+      div.append(p);
     }
+    if (kinds.has("lone-lf") || kinds.has("utf8") || kinds.has("blank-line-groups")) {
+      const how = { paragraphs: kinds.has("blank-line-groups") };
+      div.append(button("Repair it with bbslist-import", () => act(() => repair(how)), "repair"));
+    }
+    box.append(div);
   }
 
-  // Makes the list again from the opened file read as UTF-8 text.
-  async function repair() {
-    const imported = await run(programs.import, ["--from", "text", "-"], {}, opened.bytes);
+  // Makes the list again from SOURCE (the list shown when the repair began),
+  // read as text in the way HOW says.
+  async function repair(how, source = state.doc.list) {
+    const version = state.version;
+    const args = ["--from", "text"];
+    if (how.paragraphs) args.push("--paragraphs");
+    if (how.substitute) args.push("--substitute");
+    if (how.encoding) args.push("--encoding", how.encoding);
+    args.push("-");
+    const imported = await run("import", args, {}, source);
+    if (version !== state.version) return;
+    const messages = messagesOf(imported.stderr);
     if (imported.status !== 0) {
-      say("bbslist-import could not repair it: " + decoder.decode(imported.stderr));
+      showRepair(how, source, messages, false);
       return;
     }
-    change(imported.stdout);
+    await change(imported.stdout);
+    showRepair(how, source, messages, true, state.version);
   }
 
-  async function change(newList) {
-    undo.push(list);
-    list = newList;
-    await show();
+  // What the import's messages ask for that HOW lacks: a substitute for the
+  // characters code page 437 lacks, a blank line ending each entry, and
+  // another reading of the bytes.
+  function hintsOf(how, messages) {
+    const errors = messages.filter((m) => m.error);
+    return {
+      substitute: !how.substitute && errors.some((m) => m.text.includes("--substitute")),
+      paragraphs: !how.paragraphs && messages.some((m) => m.text.includes("--paragraphs")),
+      encoding: !how.encoding && errors.some((m) => m.text.includes("--encoding")),
+    };
   }
 
-  async function changeEntries(newEntries) {
-    const imported = await importJson(newEntries);
-    if (imported.status !== 0) {
-      say(imported.errors.replace(/^<stdin>:\d+:\d+: error: /gm, ""));
-      await show();
+  // What a repair said: its errors as a list, each leading to its cell, and
+  // its warnings apart; and what the import offers to do about them, done
+  // again on the list as it was before the repair.
+  function showRepair(how, source, messages, done, repaired) {
+    const box = $("notices");
+    box.replaceChildren();
+    const div = document.createElement("div");
+    div.className = done ? "notice done" : "notice";
+    div.id = "repair-result";
+    const errors = messages.filter((m) => m.error);
+    const warnings = messages.filter((m) => !m.error);
+    const heading = document.createElement("p");
+    heading.textContent = done ? "Repaired with bbslist-import." :
+      "bbslist-import could not repair the list: " + errors.length + " errors.";
+    div.append(heading);
+    if (errors.length > 0) {
+      const list = document.createElement("ul");
+      list.className = "errors";
+      for (const m of errors) {
+        const li = document.createElement("li");
+        const f = fields.findIndex((field) => field.name === m.field);
+        const label = "line " + m.line + ", column " + m.column;
+        if (m.entry && cellAt(m.entry - 1, f)) {
+          li.append(button(label, () => focusCell(m.entry - 1, f)));
+        } else {
+          li.append(label);
+        }
+        li.append(": " + m.text);
+        list.append(li);
+      }
+      div.append(list);
+    }
+    const hints = hintsOf(how, messages);
+    const offers = document.createElement("div");
+    offers.className = "row";
+    const again = (more) => () => act(async () => {
+      // Undoes this repair first, when it is still the last change, so that
+      // one undo then leads back to the list as it was.
+      if (done && state.version === repaired) {
+        state.doc.list = state.undo.pop();
+        state.version += 1;
+      }
+      await repair({ ...how, ...more }, source);
+    });
+    if (hints.substitute || hints.paragraphs) {
+      const more = { substitute: how.substitute || hints.substitute,
+                     paragraphs: how.paragraphs || hints.paragraphs };
+      const parts = [];
+      if (hints.substitute) parts.push("substitutes for the characters code page 437 lacks");
+      if (hints.paragraphs) parts.push("a blank line ending each entry");
+      const label = (done ? "Undo, and repair again with " : "Repair again with ") +
+                    parts.join(" and ");
+      offers.append(button(label, again(more), "repair-again"));
+    }
+    if (hints.encoding) {
+      offers.append(button("Read it as code page 437", again({ encoding: "cp437" }),
+                           "repair-cp437"));
+      offers.append(button("Read it as Windows-1252", again({ encoding: "windows-1252" }),
+                           "repair-windows"));
+    }
+    if (offers.childElementCount > 0) div.append(offers);
+    if (warnings.length > 0) {
+      const details = document.createElement("details");
+      const summary = document.createElement("summary");
+      summary.textContent = warnings.length + " warnings";
+      details.append(summary);
+      const list = document.createElement("ul");
+      for (const m of warnings) {
+        const li = document.createElement("li");
+        li.textContent = "line " + m.line + ", column " + m.column + ": " + m.text;
+        list.append(li);
+      }
+      details.append(list);
+      div.append(details);
+    }
+    box.append(div);
+  }
+
+  // --- Changing the list: each change an edit of bbslist-import
+  async function change(list) {
+    state.undo.push(state.doc.list);
+    state.doc.list = list;
+    state.version += 1;
+    await refresh();
+  }
+
+  // Applies `edits` to the list held, when it is still the one of
+  // `version`; returns whether the list changed.
+  async function edit(edits, version) {
+    if (!state.doc || version !== state.version) return false;
+    const started = performance.now();
+    const edited = await run("import", ["--edits", "edits.json", "BBSLIST.DAT"], {
+      "BBSLIST.DAT": state.doc.list, "edits.json": encoder.encode(JSON.stringify(edits)),
+    });
+    if (edited.status !== 0) {
+      say(messagesOf(edited.stderr).filter((m) => m.error).map((m) => m.text).join("\n") ||
+          decoder.decode(edited.stderr));
       return false;
     }
-    say("");
-    await change(imported.list);
+    await change(edited.stdout);
+    document.body.dataset.editMs = String(Math.round(performance.now() - started));
     return true;
   }
 
-  async function open(name, bytes, kind) {
-    opened = { name, bytes };
-    if (!kind) {
-      kind = /\.inf$/i.test(name) ? "inf" : /\.dat$/i.test(name) ? "dat" : null;
-      if (!kind) {
-        // A record file is what bbslist-dump reads as whole, sound records.
-        const dumped = await run(programs.dump, ["-"], {}, bytes);
-        kind = bytes.length > 0 && dumped.status === 0 ? "inf" : "dat";
-      }
-    }
-    $("kind").value = kind;
-    $("source").textContent = name + ", " + bytes.length + " bytes, read as " +
-                              (kind === "inf" ? "a record file" : "a list");
-    if (kind === "inf") {
-      const dumped = await run(programs.dump, ["--format", "dat", "-"], {}, bytes);
-      list = dumped.stdout;
-      say(dumped.status === 0 ? "" : decoder.decode(dumped.stderr));
-    } else {
-      list = bytes;
-      say("");
-    }
-    undo = [];
-    selected = 0;
-    await show();
-  }
-
-  async function openFile(file) {
-    open(file.name, new Uint8Array(await file.arrayBuffer()));
-  }
-
-  // --- Editing
-  function cellOf(node) { return node && node.closest ? node.closest("td[data-field]") : null; }
-
-  // Refuses at once what code page 437 cannot hold, and marks a text longer
-  // than its field, by asking bbslist-import about the cell's text alone.
-  async function checkTyped(td) {
-    const field = fields[td.dataset.field];
+  // Keeps what was typed into `td`, unless the list has changed under it.
+  function keep(td) {
+    const version = Number(td.dataset.version);
+    const e = Number(td.dataset.entry);
+    const f = Number(td.dataset.field);
+    if (td.textContent === td.dataset.kept) return actions;
     const text = td.textContent;
-    td.toggleAttribute("data-over", [...text].length > field.capacity);
-    const probe = await importJson([{ [field.name]: text }]);
-    if (probe.status !== 0) {
-      say(probe.errors.replace(/^<stdin>:\d+:\d+: error: entry 1, /gm, "Refused: "));
-      td.textContent = td.dataset.typed || entries[td.dataset.entry][field.name];
-      placeCaretAtEnd(td);
-      td.toggleAttribute("data-over", [...td.textContent].length > field.capacity);
-    } else {
-      say("");
-      td.dataset.typed = text;
-    }
+    return act(async () => {
+      if (version !== state.version) return;  // the cell's list is gone
+      unsay();
+      await edit([{ op: "set", entry: e + 1, field: fields[f].name, text }], version);
+    });
   }
 
-  function placeCaretAtEnd(td) {
+  // --- Typing: a character that code page 437 lacks is refused alone, as
+  // bbslist-import says, and a text longer than its field is marked.
+  const probes = new WeakMap();  // cell to {running, again}
+  function probe(td) {
+    const state_ = probes.get(td) || { running: false, again: false };
+    probes.set(td, state_);
+    if (state_.running) { state_.again = true; return; }
+    state_.running = true;
+    const f = Number(td.dataset.field);
+    const text = td.textContent;
+    // The text as field f of one entry: the lines before it are empty.
+    const input = encoder.encode("\n".repeat(f) + text);
+    run("import", ["--from", "text", "-"], {}, input).then((probed) => {
+      state_.running = false;
+      if (!td.isConnected) return;
+      if (td.textContent !== text) { probe(td); return; }
+      const messages = messagesOf(probed.stderr).filter((m) => m.line === f + 1);
+      const refused = messages.find((m) => m.error);
+      const over = messages.find((m) => !m.error && / characters, and the field holds /.test(m.text));
+      td.toggleAttribute("data-over", Boolean(over));
+      if (refused) {
+        refuse(td, text, refused);
+        probe(td);
+      } else if (state_.again) {
+        state_.again = false;
+        probe(td);
+      }
+    });
+  }
+
+  // Takes out of `td` the character that `message` refuses, where its
+  // column, a byte of the UTF-8 text, says; the caret stays where it was.
+  function refuse(td, text, message) {
+    const chars = [...text];
+    let bytes = 0;
+    let index = 0;
+    while (index < chars.length && bytes < message.column - 1) {
+      bytes += encoder.encode(chars[index]).length;
+      index += 1;
+    }
+    const caret = caretOffset(td);
+    const substitute = / it becomes (.+)$/.exec(message.text);
+    const refusedChar = chars[index];
+    chars.splice(index, 1);
+    td.textContent = chars.join("");
+    placeCaret(td, caret > index ? caret - 1 : caret);
+    const words = "Refused: " + message.text.replace(/^entry \d+, [a-z0-9]+: /, "");
+    // The offer finds the cell anew: keeping the text may have drawn it again.
+    const entry = Number(td.dataset.entry);
+    const field = Number(td.dataset.field);
+    const offers = substitute ? [["Type " + substitute[1] + " in its place", () => actions.then(() => {
+      const cell = cellAt(entry, field);
+      if (!cell) return;
+      const now = [...cell.textContent];
+      now.splice(index, 0, substitute[1]);
+      cell.textContent = now.join("");
+      activate(cell, true);
+      placeCaret(cell, index + [...substitute[1]].length);
+      probe(cell);
+    })]] : [];
+    say(words, offers);
+    td.dataset.refused = refusedChar;
+  }
+
+  function caretOffset(td) {
+    const selection = window.getSelection();
+    if (!selection.rangeCount || !td.contains(selection.anchorNode)) return [...td.textContent].length;
     const range = document.createRange();
     range.selectNodeContents(td);
-    range.collapse(false);
+    range.setEnd(selection.anchorNode, selection.anchorOffset);
+    return [...range.toString()].length;
+  }
+
+  function placeCaret(td, offset) {
+    const text = td.firstChild;
+    const range = document.createRange();
+    if (!text) {
+      range.selectNodeContents(td);
+    } else {
+      const units = [...td.textContent].slice(0, offset).join("").length;
+      range.setStart(text, Math.min(units, text.length));
+    }
+    range.collapse(true);
     const selection = window.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
   }
 
-  async function keep(td) {
-    const e = Number(td.dataset.entry);
-    const name = fields[td.dataset.field].name;
-    if (!entries[e] || entries[e][name] === td.textContent) return;
-    const changed = entries.map((entry) => ({ ...entry }));
-    changed[e][name] = td.textContent;
-    const at = { entry: e, field: Number(td.dataset.field) };
-    await changeEntries(changed);
-    focusCell(at.entry, at.field);
+  // --- The grid: one stop of the Tab key, arrows to move
+  function cellAt(entry, field) {
+    const row = document.querySelector("#entries tbody").rows[entry];
+    return row && field >= 0 ? row.cells[field] || null : null;
+  }
+
+  function activate(td, focus) {
+    document.querySelectorAll("#entries td[tabindex='0']").forEach((c) => { c.tabIndex = -1; });
+    td.tabIndex = 0;
+    state.active = { entry: Number(td.dataset.entry), field: Number(td.dataset.field) };
+    document.querySelectorAll("#entries tbody tr").forEach((tr, i) =>
+      tr.classList.toggle("selected", i === state.active.entry));
+    $("cut").disabled = !td.dataset.dropped;
+    if (focus) td.focus();
   }
 
   function focusCell(entry, field) {
-    const row = document.querySelector("#entries tbody").rows[entry];
-    if (row && row.cells[field]) row.cells[field].focus();
-  }
-
-  function select(entry) {
-    selected = entry;
-    document.querySelectorAll("#entries tbody tr").forEach((tr, i) =>
-      tr.classList.toggle("selected", i === entry));
+    const td = cellAt(entry, field);
+    if (td) activate(td, true);
   }
 
   const table = $("entries");
   table.addEventListener("focusin", (event) => {
-    const td = cellOf(event.target);
-    if (td) select(Number(td.dataset.entry));
+    const td = event.target.closest && event.target.closest("td[data-field]");
+    if (td) activate(td, false);
   });
   table.addEventListener("input", (event) => {
-    const td = cellOf(event.target);
-    if (td) checkTyped(td);
+    const td = event.target.closest("td[data-field]");
+    if (td) probe(td);
   });
   table.addEventListener("focusout", (event) => {
-    const td = cellOf(event.target);
+    const td = event.target.closest && event.target.closest("td[data-field]");
     if (td) keep(td);
   });
+  table.addEventListener("paste", (event) => {
+    // A line holds no line end: what is pasted comes as one line.
+    event.preventDefault();
+    const text = event.clipboardData.getData("text/plain").replace(/[\r\n]+/g, " ");
+    document.execCommand("insertText", false, text);
+  });
   table.addEventListener("keydown", (event) => {
-    const td = cellOf(event.target);
+    const td = event.target.closest("td[data-field]");
     if (!td) return;
     const e = Number(td.dataset.entry);
     const f = Number(td.dataset.field);
-    const moves = { ArrowUp: [e - 1, f], ArrowDown: [e + 1, f] };
+    const rows = state.entries.length;
     if (event.key === "Enter") {
       event.preventDefault();
-      focusCell(e + 1 < entries.length ? e + 1 : e, f);
-      if (e + 1 >= entries.length) td.blur();
+      const below = Math.min(e + 1, rows - 1);
+      keep(td).then(() => focusCell(below, f));
     } else if (event.key === "Escape") {
-      td.textContent = entries[e][fields[f].name];
-      delete td.dataset.typed;
+      td.textContent = td.dataset.kept;
       td.removeAttribute("data-over");
-      say("");
-    } else if (moves[event.key]) {
+      unsay();
+    } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
       event.preventDefault();
-      focusCell(...moves[event.key]);
-    } else if (event.key === "ArrowLeft" && caretAt(td, 0) && f > 0) {
+      focusCell(Math.max(0, Math.min(rows - 1, e + (event.key === "ArrowUp" ? -1 : 1))), f);
+    } else if (event.key === "ArrowLeft" && caretOffset(td) === 0 && f > 0) {
       event.preventDefault();
       focusCell(e, f - 1);
-    } else if (event.key === "ArrowRight" && caretAt(td, td.textContent.length) && f + 1 < fields.length) {
+    } else if (event.key === "ArrowRight" && caretOffset(td) === [...td.textContent].length &&
+               f + 1 < fields.length) {
       event.preventDefault();
       focusCell(e, f + 1);
     }
   });
 
-  function caretAt(td, offset) {
-    const selection = window.getSelection();
-    if (!selection.rangeCount) return true;
-    const range = selection.getRangeAt(0);
-    if (!range.collapsed) return false;
-    const before = document.createRange();
-    before.selectNodeContents(td);
-    before.setEnd(range.endContainer, range.endOffset);
-    return before.toString().length === offset;
-  }
-
-  $("add").addEventListener("click", async () => {
-    const at = Math.min(selected + 1, entries.length);
-    const changed = [...entries.slice(0, at), {}, ...entries.slice(at)];
-    if (await changeEntries(changed)) { select(at); focusCell(at, 0); }
-  });
-  $("delete").addEventListener("click", async () => {
-    if (entries.length === 0) return;
-    const changed = entries.filter((_, i) => i !== selected);
-    selected = Math.min(selected, Math.max(changed.length - 1, 0));
-    await changeEntries(changed);
-  });
-  for (const [id, step] of [["up", -1], ["down", 1]]) {
-    $(id).addEventListener("click", async () => {
-      const to = selected + step;
-      if (to < 0 || to >= entries.length) return;
-      const changed = [...entries];
-      [changed[selected], changed[to]] = [changed[to], changed[selected]];
-      selected = to;
-      await changeEntries(changed);
+  // --- The toolbar
+  function entryEdit(make) {
+    const version = state.version;
+    return act(async () => {
+      if (!state.doc || version !== state.version) return;
+      unsay();
+      const e = state.active.entry;
+      const planned = make(e);
+      if (!planned) return;
+      const [edits, next] = planned;
+      if (await edit(edits, version)) focusCell(next, state.active.field);
     });
   }
-  $("undo").addEventListener("click", async () => {
-    if (undo.length === 0) { say("Nothing to undo."); return; }
-    list = undo.pop();
-    say("");
-    await show();
+  $("add").addEventListener("click", () => entryEdit((e) =>
+    [[{ op: "insert", entry: Math.min(e + 2, state.entries.length + 1) }], e + 1]));
+  $("delete").addEventListener("click", () => entryEdit((e) =>
+    state.entries.length > 0 ? [[{ op: "delete", entry: e + 1 }], Math.max(0, e - 1)] : null));
+  $("up").addEventListener("click", () => entryEdit((e) =>
+    e > 0 ? [[{ op: "move", entry: e + 1, to: e }], e - 1] : null));
+  $("down").addEventListener("click", () => entryEdit((e) =>
+    e + 1 < state.entries.length ? [[{ op: "move", entry: e + 1, to: e + 2 }], e + 1] : null));
+  $("cut-all").addEventListener("click", () => {
+    const version = state.version;
+    act(() => edit([{ op: "cut-all" }], version));
+  });
+  $("undo").addEventListener("click", () => act(async () => {
+    unsay();
+    if (!state.doc || state.undo.length === 0) { say("Nothing to undo."); return; }
+    state.doc.list = state.undo.pop();
+    state.version += 1;
+    await refresh();
+  }));
+  $("cut").addEventListener("click", () => {
+    const td = cellAt(state.active.entry, state.active.field);
+    if (!td || !td.dataset.dropped) return;
+    const version = Number(td.dataset.version);
+    act(() => edit([{ op: "cut", entry: Number(td.dataset.entry) + 1,
+                      field: fields[Number(td.dataset.field)].name }], version));
   });
 
   // --- Opening
+  async function open(name, bytes, kind) {
+    unsay();
+    if (bytes.length > kPageLimit) {
+      say(name + " is " + Math.round(bytes.length / 1048576) + " MiB, and the page holds files " +
+          "of up to " + kPageLimit / 1048576 + " MiB; no list or record file that converts " +
+          "is near that size.");
+      return;
+    }
+    const started = performance.now();
+    let dumped = null;
+    if (!kind) kind = /\.inf$/i.test(name) ? "inf" : /\.dat$/i.test(name) ? "dat" : null;
+    if (kind !== "dat") {
+      // A record file is what bbslist-dump reads as whole, sound records.
+      dumped = await run("dump", ["-"], {}, bytes, { discard: true });
+      if (!kind) kind = bytes.length > 0 && dumped.status === 0 ? "inf" : "dat";
+    }
+    let list = bytes;
+    let said = "";
+    if (kind === "inf") {
+      const words = decoder.decode(dumped.stderr);
+      if (words.includes("does not look like a record file")) {
+        say(name + ": " + words.trim().split("\n").pop().replace(/^bbslist-dump: (<[^>]*>|[^:]*): /, ""));
+        return;
+      }
+      list = (await run("dump", ["--format", "dat", "-"], {}, bytes)).stdout;
+      said = words;
+    }
+    state.doc = { name, kind, bytes, list };
+    state.undo = [];
+    state.version += 1;
+    state.active = { entry: 0, field: 0 };
+    $("kind").value = kind;
+    $("source").textContent = name + ", " + bytes.length + " bytes, read as " +
+                              (kind === "inf" ? "a record file" : "a list");
+    $("notices").replaceChildren();
+    await refresh();
+    if (said) say(said);
+    document.body.dataset.ms = String(Math.round(performance.now() - started));
+  }
+
+  function openFile(file) {
+    // The read of a file past the page's bound is never started.
+    if (file.size > kPageLimit) {
+      return act(() => open(file.name, { length: file.size }));
+    }
+    return act(async () => open(file.name, new Uint8Array(await file.arrayBuffer())));
+  }
+
   $("file").addEventListener("change", (event) => {
     if (event.target.files[0]) openFile(event.target.files[0]);
   });
   $("kind").addEventListener("change", () => {
-    if (opened) open(opened.name, opened.bytes, $("kind").value);
+    if (state.doc) act(() => open(state.doc.name, state.doc.bytes, $("kind").value));
   });
+  // A file dropped anywhere on the page opens, never the browser's own view
+  // of it.
   const drop = $("drop");
-  drop.addEventListener("dragover", (event) => { event.preventDefault(); drop.classList.add("over"); });
-  drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-  drop.addEventListener("drop", (event) => {
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    drop.classList.add("over");
+  });
+  document.addEventListener("dragleave", () => drop.classList.remove("over"));
+  document.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    if (event.dataTransfer.files[0]) openFile(event.dataTransfer.files[0]);
+    if (event.dataTransfer && event.dataTransfer.files[0]) openFile(event.dataTransfer.files[0]);
   });
   drop.addEventListener("keydown", (event) => {
     if (event.key === "Enter" || event.key === " ") { event.preventDefault(); $("file").click(); }
   });
 
-  // --- Start: the fields, and an empty list to begin with.
-  (async () => {
-    const answer = await run(programs.dump, ["--fields"], {});
+  // --- Start: the fields, and nothing open.
+  act(async () => {
+    const answer = await run("dump", ["--fields"], {});
     fields = JSON.parse(decoder.decode(answer.stdout));
     renderHeader();
-    list = new Uint8Array(0);
-    await show();
     document.body.dataset.ready = "yes";
-  })();
+  });
 })();

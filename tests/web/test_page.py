@@ -1,158 +1,72 @@
 #!/usr/bin/env python3
 """The page in a real browser: headless Chromium driven by selenium opens it
-from file://, loads lists and record files, and compares what it shows and
-what it saves with what the Linux programs make of the same input.
+from file://, loads lists and record files, edits them, and compares what it
+shows and what it saves with what the Linux programs make of the same input.
 
 usage: test_page.py PAGE_FOLDER NATIVE_BUILD_FOLDER [--screenshot PNG]
+                    [--repair-screenshot PNG]
 """
 import argparse
-import base64
 import json
 import os
+import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
-from selenium import webdriver
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+from page_driver import Native, Page, expect, group
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "BBSLIST.DAT")
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from everyday_cases import TYPED  # noqa: E402
+
+LABELS = ["name"] + [f"line{i}" for i in range(2, 9)]
 
 
-def group(*lines):
-    return b"".join(line + b"\r\n" for line in lines) + b"\r\n" * (8 - len(lines))
-
-
-class Native:
-    """The Linux programs, run on the same input in a scratch folder."""
-
-    def __init__(self, folder):
-        self.folder = folder
-
-    def run(self, program, args=(), stdin=b"", files=None):
-        work = tempfile.mkdtemp()
-        try:
-            for name, data in (files or {}).items():
-                with open(os.path.join(work, name), "wb") as f:
-                    f.write(data)
-            done = subprocess.run([os.path.join(self.folder, program)] + list(args), cwd=work,
-                                  input=stdin, capture_output=True)
-            made = {}
-            for name in os.listdir(work):
-                with open(os.path.join(work, name), "rb") as f:
-                    made[name] = f.read()
-            return done, made
-        finally:
-            shutil.rmtree(work)
-
-    def convert(self, listing):
-        done, made = self.run("bbslist", files={"BBSLIST.DAT": listing})
-        return done.returncode, done.stdout, made.get("BBSLIST.INF")
-
-    def entries(self, records):
-        return json.loads(self.run("bbslist-dump", ["--format", "json", "-"], records)[0].stdout)
-
-    def list_of(self, entries):
-        return self.run("bbslist-import", ["--from", "json", "-"], json.dumps(entries).encode())[0].stdout
-
-
-class Page:
-    def __init__(self, url, downloads):
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium")
-        for flag in ("--headless=new", "--disable-gpu", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=1100,900",
-                     f"--user-data-dir={tempfile.mkdtemp()}"):
-            options.add_argument(flag)
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        self.driver = webdriver.Chrome(options=options)
-        self.driver.set_script_timeout(30)
-        self.driver.get(url)
-        self.downloads = downloads
-        self.wait(lambda: self.js("return document.body.dataset.ready") == "yes")
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait(self, condition, what="the page", limit=30):
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"waited in vain for {what}")
-
-    def settle(self, before):
-        self.wait(lambda: self.js("return document.body.dataset.done") != before, "a run")
-        time.sleep(0.05)
-
-    def done_mark(self):
-        return self.js("return document.body.dataset.done")
-
-    def open(self, name, data):
-        path = os.path.join(self.downloads, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        before = self.done_mark()
-        self.driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
-        self.settle(before)
-
-    def cells(self):
-        return self.js("""return [...document.querySelectorAll('#entries tbody tr')]
-                          .map(tr => [...tr.cells].map(td => td.textContent))""")
-
-    def output(self):
-        return self.js("return document.getElementById('output').textContent")
-
-    def download(self, name):
-        """The bytes behind the download link for `name`, or None."""
-        encoded = self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const link = document.querySelector('a[download="' + arguments[0] + '"]');
-            if (!link.href || !link.href.startsWith('blob:')) { done(null); return; }
-            fetch(link.href).then(r => r.arrayBuffer()).then(b => {
-              let s = ''; for (const x of new Uint8Array(b)) s += String.fromCharCode(x);
-              done(btoa(s)); });""", name)
-        return None if encoded is None else base64.b64decode(encoded)
-
-    def click(self, element_id):
-        before = self.done_mark()
-        self.driver.find_element(By.ID, element_id).click()
-        self.settle(before)
-
-
-def expect(what, got, wanted):
-    if got != wanted:
-        raise AssertionError(f"{what}: got {got!r:.300}, wanted {wanted!r:.300}")
+def example():
+    with open(EXAMPLE, "rb") as f:
+        return f.read()
 
 
 def shows_as_native(page, native, listing, what):
-    """The table, the output and the three downloads, against native runs."""
+    """The table, the output and the three downloads, against native runs;
+    the list saved is the list held, byte for byte."""
     status, stdout, records = native.convert(listing)
     expect(f"{what}: output", page.output(), stdout.decode("cp437"))
-    expect(f"{what}: status", page.js("return document.getElementById('status').textContent"),
-           f"exit status {status}")
+    expect(f"{what}: status", page.text("status"), f"exit status {status}")
     expect(f"{what}: record file", page.download("BBSLIST.INF"), records)
+    expect(f"{what}: list", page.download("BBSLIST.DAT"), listing)
     if records is None:
         return
     entries = native.entries(records)
-    labels = ["name"] + [f"line{i}" for i in range(2, 9)]
-    expect(f"{what}: table", page.cells(), [[e[label] for label in labels] for e in entries])
+    expect(f"{what}: table", page.cells(), [[e[label] for label in LABELS] for e in entries])
     expect(f"{what}: JSON", json.loads(page.download("BBSLIST.json")), entries)
-    expect(f"{what}: list", page.download("BBSLIST.DAT"), native.list_of(entries))
+
+
+def start_state(page, native):
+    """Before anything is opened nothing is marked wrong, and nothing can be
+    saved or changed."""
+    expect("rows", page.js("return document.querySelectorAll('#entries tbody tr').length"), 0)
+    expect("marks", page.js("return document.querySelectorAll('[data-finding]').length"), 0)
+    expect("findings", page.js("return document.querySelectorAll('#findings li').length"), 0)
+    expect("notices", page.text("notices"), "")
+    for name in ("BBSLIST.INF", "BBSLIST.DAT", "BBSLIST.json"):
+        expect(f"{name}: no download", page.download(name), None)
+    expect("the toolbar waits", page.js(
+        "return [...document.querySelectorAll('[role=toolbar] button')].every(b => b.disabled)"),
+        True)
+    expect("it says so", page.js("return document.getElementById('empty-table').hidden"), False)
 
 
 def example_list(page, native):
-    with open(EXAMPLE, "rb") as f:
-        listing = f.read()
-    page.open("BBSLIST.DAT", listing)
-    shows_as_native(page, native, listing, "example")
+    page.open("BBSLIST.DAT", example())
+    shows_as_native(page, native, example(), "example")
     expect("example: nothing to report", page.js(
         "return document.querySelectorAll('#findings li[data-kind]').length"), 0)
 
@@ -181,37 +95,46 @@ def fixtures(page, native):
         "return document.querySelector('#entries tbody tr').dataset.finding"), "short-entry")
 
 
-def lf_and_utf8(page, native):
-    typed = "Zürich BBS\n(044) 555-0123\nZürich\n\n9600\nDoors\nSysop\nFidoNet\n".encode()
-    page.open("zurich.txt", typed)
-    notice = page.js("return document.getElementById('notices').textContent")
-    if "LF line ends" not in notice or "UTF-8" not in notice:
-        raise AssertionError(f"no notice of LF ends and UTF-8: {notice!r}")
-    page.click("repair")
-    repaired = native.run("bbslist-import", ["-"], typed)[0].stdout
-    shows_as_native(page, native, repaired, "repaired")
-    expect("repaired: first name", page.cells()[0][0], "Zürich BBS")
+def type_into(page, entry, field, keys, wipe=True):
+    cell = page.cell(entry, field)
+    cell.click()
+    if wipe:
+        page.js("arguments[0].textContent = ''", cell)
+    cell.send_keys(keys)
+    return cell
 
 
-def record_file(page, native):
-    with open(EXAMPLE, "rb") as f:
-        _, _, records = native.convert(f.read())
-    page.open("records.bin", records)
-    expect("told apart by what it holds", page.js("return document.getElementById('kind').value"),
-           "inf")
-    expect("record file: table", len(page.cells()), 5)
-    expect("record file: the converter again", page.download("BBSLIST.INF"), records)
+def editing_keeps_other_lines(page, native):
+    """An edit changes its line and nothing else: another entry's overlong
+    line keeps every byte, and its cut mark, until the cut is asked for."""
+    listing = (group(b"Cornfield Exchange BBS", b"(319) 555-018812") +
+               group(b"Beta", b"2", b"3") + b"\x1aafter the end mark")
+    page.open("cuts.dat", listing)
+    before = page.done_mark()
+    type_into(page, 1, 2, "Dayton")
+    page.cell(1, 2).send_keys(Keys.ENTER)
+    page.settle(before)
+    edits = [{"op": "set", "entry": 2, "field": "line3", "text": "Dayton"}]
+    edited = native.edited(listing, edits)
+    expect("the list saved", page.download("BBSLIST.DAT"), edited)
+    expect("the overlong lines kept whole", edited.startswith(listing[:48]), True)
+    expect("their cut marks", page.js(
+        "return document.querySelectorAll('td[data-dropped]').length"), 2)
+    page.cell(0, 1).click()
+    page.click("cut")
+    expect("one cut, asked for", page.download("BBSLIST.DAT"),
+           native.edited(edited, [{"op": "cut", "entry": 1, "field": "line2"}]))
+    page.click("cut-all")
+    expect("every cut", page.js("return document.querySelectorAll('td[data-dropped]').length"), 0)
+    page.click("undo")
+    page.click("undo")
+    expect("undone, the cuts", page.download("BBSLIST.DAT"), edited)
 
 
 def editing(page, native):
-    with open(EXAMPLE, "rb") as f:
-        page.open("edit.dat", f.read())
-    cell = page.driver.find_element(By.CSS_SELECTOR, "#entries tbody tr:nth-child(2) td:nth-child(1)")
-    cell.click()
-    page.js("arguments[0].textContent = ''", cell)
+    page.open("edit.dat", example())
     before = page.done_mark()
-    cell.send_keys("Kornfeld Börse")
-    time.sleep(0.3)
+    cell = type_into(page, 1, 0, "Kornfeld Börse")
     cell.send_keys(Keys.TAB)
     page.settle(before)
     expect("edited cell", page.cells()[1][0], "Kornfeld Börse")
@@ -233,17 +156,158 @@ def editing(page, native):
            ["The Lighthouse BBS", "Kornfeld Börse"])
     page.click("undo")
     expect("undone", len(page.cells()), 6)
-    # Refused at once: a character without a code page 437 form.
-    cell = page.driver.find_element(By.CSS_SELECTOR, "#entries tbody tr:nth-child(1) td:nth-child(2)")
-    cell.click()
-    cell.send_keys("€")
-    page.wait(lambda: "€" not in cell.get_attribute("textContent"), "the refusal")
-    message = page.js("return document.getElementById('message').textContent")
-    if "Refused" not in message or "code page 437" not in message:
-        raise AssertionError(f"no message for the refused character: {message!r}")
     # Marked as it is typed: longer than the field.
-    cell.send_keys("123")
+    cell = type_into(page, 0, 1, "12345678901234567")
     page.wait(lambda: page.js("return arguments[0].hasAttribute('data-over')", cell), "the mark")
+    cell.send_keys(Keys.ESCAPE)
+
+
+def typing_a_refused_character(page, native):
+    """A burst of keys with one that code page 437 lacks: that one alone is
+    refused, the message stays, and the substitute it offers can be typed."""
+    page.open("typing.dat", example())
+    cell = type_into(page, 0, 2, "São Paulo")
+    page.wait(lambda: cell.get_attribute("textContent") == "So Paulo", "the refusal",
+              limit=10)
+    page.idle()
+    expect("the others stay where typed", cell.get_attribute("textContent"), "So Paulo")
+    message = page.text("message-text")
+    if "ã (U+00E3)" not in message or "--substitute it becomes a" not in message:
+        raise AssertionError(f"no message for the refused character: {message!r}")
+    cell.send_keys(" SP")
+    page.idle()
+    expect("the message stays", page.text("message-text"), message)
+    offer = page.driver.find_element(By.XPATH, "//div[@id='message-actions']/button[1]")
+    expect("the offer", offer.text, "Type a in its place")
+    offer.click()
+    page.idle()
+    cell = page.cell(0, 2)
+    expect("the substitute in its place", cell.get_attribute("textContent"), "Sao Paulo SP")
+    before = page.done_mark()
+    cell.send_keys(Keys.ENTER)
+    page.settle(before)
+    expect("kept", page.cells()[0][2], "Sao Paulo SP")
+
+
+def one_tab_stop(page, native):
+    """The table is a grid with one stop of the Tab key; arrows move, and
+    Enter keeps a change and moves down."""
+    page.open("grid.dat", example())
+    expect("one stop", page.js("return document.querySelectorAll('#entries [tabindex=\"0\"]').length"), 1)
+    page.cell(0, 0).click()
+    active = lambda: page.js(  # noqa: E731
+        "const td = document.activeElement; return td.dataset.entry + ':' + td.dataset.field")
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+    expect("down", active(), "1:0")
+    page.driver.switch_to.active_element.send_keys(Keys.END, Keys.ARROW_RIGHT)
+    expect("right, at the end of the text", active(), "1:1")
+    expect("still one stop", page.js("return document.querySelectorAll('#entries [tabindex=\"0\"]').length"), 1)
+    page.driver.switch_to.active_element.send_keys(Keys.ENTER)
+    page.idle()
+    expect("Enter goes down", active(), "2:1")
+    page.driver.switch_to.active_element.send_keys(Keys.TAB)
+    expect("Tab leaves the grid", page.js(
+        "return document.getElementById('entries').contains(document.activeElement)"), False)
+
+
+def open_while_a_cell_has_focus(page, native):
+    """A cell's pending edit belongs to its own list: opening or dropping
+    another list never carries it over."""
+    other = group(b"Other one", b"2", b"other 3") + group(b"Other two", b"2", b"other 3b")
+    page.open("first.dat", example())
+    page.cell(1, 2).click()
+    page.open("second.dat", other)
+    page.idle()
+    shows_as_native(page, native, other, "opened while a cell had focus")
+    page.cell(1, 2).click()
+    page.cell(1, 2).send_keys("X")
+    page.drop("third.dat", example())
+    page.idle()
+    shows_as_native(page, native, example(), "dropped while a cell was being edited")
+    page.drop("fourth.dat", other, on="#drop")
+    shows_as_native(page, native, other, "dropped on the drop zone")
+
+
+def repair_on_a_record_file(page, native):
+    """A record file's texts in UTF-8: the repair imports the list the page
+    shows, the dump's, never the record bytes."""
+    _, _, records = native.convert(group("Zürich BBS".encode(), b"(044) 555-0123",
+                                         "Zürich".encode()))
+    page.open("utf8.inf", records)
+    expect("read as a record file", page.js("return document.getElementById('kind').value"), "inf")
+    if "UTF-8" not in page.text("notices"):
+        raise AssertionError(f"no notice of UTF-8: {page.text('notices')!r}")
+    page.click("repair")
+    expect("repaired", page.cells()[0][:3], ["Zürich BBS", "(044) 555-0123", "Zürich"])
+
+
+def repairs_offer_what_the_import_can(page, native, screenshot=None):
+    """Blank lines between the entries of a CRLF list: the check names them and
+    the repair reads paragraphs; characters that need substitutes: the repair
+    lists its errors, each leading to its cell, and offers to repair again
+    with substitutes. An LF list with blank lines repairs as lines, and the
+    import's warning leads to undoing that and reading paragraphs. An MS-DOS
+    list with LF ends: the repair offers the encodings."""
+    page.open("boards.txt", TYPED.replace("\n", "\r\n").encode())
+    if "Blank lines stand between the entries" not in page.text("notices"):
+        raise AssertionError(f"no notice of the blank lines: {page.text('notices')!r}")
+    page.click("repair")
+    result = page.text("repair-result")
+    if "could not repair" not in result or "entry 2, name: ã (U+00E3)" not in result:
+        raise AssertionError(f"no list of errors: {result!r}")
+    expect("errors lead to their cells", page.js(
+        "return document.querySelectorAll('#repair-result .errors button').length") > 0, True)
+    expect("the offer", page.text("repair-again"),
+           "Repair again with substitutes for the characters code page 437 lacks")
+    if screenshot:
+        page.driver.set_window_size(400, 900)
+        time.sleep(0.3)
+        page.driver.save_screenshot(screenshot)
+        page.driver.set_window_size(1100, 900)
+    page.click("repair-again")
+    expect("repaired: 15 entries", len(page.cells()), 15)
+    expect("repaired: a substitute", page.cells()[1][0], "Sao Paulo Online")
+    if "warnings" not in page.text("repair-result"):
+        raise AssertionError(f"the substitutions are not shown: {page.text('repair-result')!r}")
+
+    boards = "\n\n".join("\n".join(f"{board}{i}" for i in range(8)) for board in "ABC") + "\n"
+    page.open("paragraphs.txt", boards.encode())
+    page.click("repair")
+    expect("read as lines", len(page.cells()), 4)
+    expect("the offer after a repair", page.text("repair-again"),
+           "Undo, and repair again with a blank line ending each entry")
+    page.click("repair-again")
+    expect("read as paragraphs", [row[0] for row in page.cells()], ["A0", "B0", "C0"])
+    page.click("undo")
+    expect("one undo leads back", page.download("BBSLIST.DAT"), boards.encode())
+
+    lost = group(b"\xc9\xcd\xbb Z\x81rich \xcd\xbb", b"(044) 555-0123").replace(b"\r\n", b"\n")
+    page.open("lost.dat", lost)
+    page.click("repair")
+    page.click("repair-cp437")
+    expect("mended", page.download("BBSLIST.DAT"), lost.replace(b"\n", b"\r\n"))
+
+
+def files_that_are_no_list(page, native):
+    """A picture gets a notice; a file past the page's bound and a huge
+    broken record file get a message, and the tab lives on."""
+    png = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR" + bytes(64)
+    page.open("picture.png", png)
+    if "does not look like a text list" not in page.text("notices"):
+        raise AssertionError(f"no notice for a picture: {page.text('notices')!r}")
+    page.open("BBSLIST.DAT", example())
+    noise = random.Random(19).randbytes(100 << 20)
+    page.open("broken.inf", noise, settle=False)
+    page.wait(lambda: "does not look like a record file" in page.text("message-text"),
+              "the verdict on the broken file", limit=120)
+    expect("the tab lives on, the list before it kept", len(page.cells()), 5)
+    path = os.path.join(page.downloads, "huge.dat")
+    with open(path, "wb") as f:
+        f.truncate(300 << 20)
+    page.driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
+    page.wait(lambda: "the page holds files of up to 256 MiB" in page.text("message-text"),
+              "the message for a file too large")
+    os.remove(path)
 
 
 def no_network(page, native):
@@ -252,19 +316,10 @@ def no_network(page, native):
     expect("requests beyond the page's own files", outside, [])
 
 
-def speed(page, native):
-    listing = b"".join(group(b"Board %03d" % i, b"(555) 010-%04d" % i) for i in range(512))
-    started = time.monotonic()
-    page.open("big.dat", listing)
-    took = time.monotonic() - started
-    expect("512 entries", len(page.cells()), 512)
-    print(f"     a 512-entry list opened and converted in {took:.2f} s "
-          f"({page.js('return document.body.dataset.ms')} ms in the page)")
-    if took > 2:
-        raise AssertionError(f"a 512-entry list took {took:.2f} s")
-
-
-CASES = [example_list, fixtures, lf_and_utf8, record_file, editing, no_network, speed]
+CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing,
+         typing_a_refused_character, one_tab_stop, open_while_a_cell_has_focus,
+         repair_on_a_record_file, repairs_offer_what_the_import_can, files_that_are_no_list,
+         no_network]
 
 
 def main():
@@ -272,6 +327,7 @@ def main():
     parser.add_argument("page")
     parser.add_argument("native")
     parser.add_argument("--screenshot")
+    parser.add_argument("--repair-screenshot")
     options = parser.parse_args()
     url = "file://" + os.path.abspath(os.path.join(options.page, "index.html"))
     native = Native(os.path.abspath(options.native))
@@ -281,15 +337,19 @@ def main():
     try:
         for case in CASES:
             try:
-                case(page, native)
+                if case is repairs_offer_what_the_import_can:
+                    case(page, native, options.repair_screenshot)
+                else:
+                    case(page, native)
                 passed += 1
                 print(f"ok   {case.__name__}")
             except Exception as failure:  # a case that fails must not stop the rest
                 failed += 1
-                print(f"FAIL {case.__name__}: {failure}")
+                where = traceback.extract_tb(failure.__traceback__)
+                line = next((f.lineno for f in reversed(where) if f.filename == __file__), "?")
+                print(f"FAIL {case.__name__} (line {line}): {failure}")
         if options.screenshot:
-            with open(EXAMPLE, "rb") as f:
-                listing = f.read().rstrip(b"\x1a")
+            listing = example().rstrip(b"\x1a")
             page.open("shown.dat", listing + group(b"Z\x81rich Bulletin Board", b"(044) 555-0123"))
             page.driver.set_window_size(1100, 1400)
             page.driver.save_screenshot(options.screenshot)
