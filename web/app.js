@@ -23,6 +23,14 @@
   // The largest file the page takes: its own bound, set by what a tab's
   // memory holds, far above any list or record file that converts.
   const kPageLimit = 256 * 1024 * 1024;
+  // The input from which a run may take over half a second.
+  const kLongInput = 1024 * 1024;
+  // After the next frame is drawn, or a tenth of a second in a tab that
+  // draws none.
+  const nextFrame = () => new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() => setTimeout(() => { clearTimeout(timer); resolve(); }, 0));
+  });
 
   let fields = [];  // [{name, capacity}], from bbslist-dump --fields
   const state = {
@@ -43,7 +51,18 @@
     pending += 1;
     document.body.dataset.pending = String(pending);
     if (busyTimer === null) busyTimer = setTimeout(() => { $("busy").hidden = false; }, 500);
-    const task = runs.then(() => runNow(programs[program], args, files, stdin, options));
+    const task = runs.then(async () => {
+      // A program holds the page's one thread while it runs, and no timer
+      // fires then: a run on this much input, which may take over half a
+      // second, shows the sign of work first and lets it be drawn.
+      const size = (stdin ? stdin.length : 0) +
+                   Object.values(files || {}).reduce((sum, bytes) => sum + bytes.length, 0);
+      if (size >= kLongInput && $("busy").hidden) {
+        $("busy").hidden = false;
+        await nextFrame();
+      }
+      return runNow(programs[program], args, files, stdin, options);
+    });
     runs = task.catch(() => {}).then(() => {
       pending -= 1;
       document.body.dataset.pending = String(pending);
@@ -69,6 +88,14 @@
       document.body.dataset.acting = String(acting);
     });
     return next;
+  }
+
+  // The time from `started` to the next frame drawn, kept in the body's
+  // data-KEY for the benchmark to read.
+  function timed(key, started) {
+    requestAnimationFrame(() => setTimeout(() => {
+      document.body.dataset[key] = String(Math.round(performance.now() - started));
+    }, 0));
   }
 
   // --- Messages: they stay until the user dismisses them or acts.
@@ -156,27 +183,63 @@
     }));
   }
 
-  function renderTable(findings) {
-    const body = document.querySelector("#entries tbody");
-    const version = String(state.version);
-    const rows = state.entries.map((entry, e) => {
-      const tr = document.createElement("tr");
-      fields.forEach((field, f) => {
+  // A new row is a copy of one made once: copying is quicker than making
+  // its eight cells one attribute at a time.
+  let rowPattern = null;
+  function newRow(e) {
+    if (!rowPattern) {
+      rowPattern = document.createElement("tr");
+      for (let f = 0; f < fields.length; f++) {
         const td = document.createElement("td");
-        td.textContent = entry[field.name];
         td.contentEditable = "true";
         td.tabIndex = -1;
         td.setAttribute("role", "gridcell");
-        td.dataset.entry = e;
         td.dataset.field = f;
-        td.dataset.version = version;
-        td.dataset.kept = entry[field.name];
-        td.setAttribute("aria-label", "entry " + (e + 1) + ", " + field.name);
-        tr.append(td);
-      });
-      return tr;
+        rowPattern.append(td);
+      }
+    }
+    const tr = rowPattern.cloneNode(true);
+    fields.forEach((field, f) => {
+      const td = tr.cells[f];
+      td.dataset.entry = e;
+      td.setAttribute("aria-label", "entry " + (e + 1) + ", " + field.name);
     });
-    body.replaceChildren(...rows);
+    return tr;
+  }
+
+  // Draws the entries into the rows and cells already there, so that a
+  // change redraws only the cells it changed; the browser then lays out
+  // those alone, where a new table of 4,096 cells takes it a tenth of a
+  // second. A change typed and not yet kept stays in its cell while the
+  // cell's line is as it was in the same file; a cell's text from another
+  // file goes.
+  const cellDocs = new WeakMap();  // cell to the file whose list it shows
+  function renderTable(findings) {
+    const body = document.querySelector("#entries tbody");
+    const version = String(state.version);
+    while (body.rows.length > state.entries.length) body.lastElementChild.remove();
+    state.entries.forEach((entry, e) => {
+      const tr = body.rows[e] || body.appendChild(newRow(e));
+      if (tr.dataset.finding !== undefined) {
+        delete tr.dataset.finding;
+        tr.removeAttribute("title");
+      }
+      fields.forEach((field, f) => {
+        const td = tr.cells[f];
+        const text = entry[field.name];
+        const typed = td.textContent !== td.dataset.kept && cellDocs.get(td) === state.doc &&
+                      td.dataset.kept === text;
+        if (!typed && td.textContent !== text) td.textContent = text;
+        cellDocs.set(td, state.doc);
+        td.dataset.kept = text;
+        td.dataset.version = version;
+        for (const mark of ["data-finding", "data-dropped", "data-dropped-text", "data-over",
+                            "title"]) {
+          if (td.hasAttribute(mark) && !(typed && mark === "data-over")) td.removeAttribute(mark);
+        }
+      });
+    });
+    const rows = body.rows;
     $("empty-table").hidden = rows.length > 0;
     for (const finding of findings) {
       const f = fields.findIndex((field) => field.name === finding.field);
@@ -393,7 +456,7 @@
       return false;
     }
     await change(edited.stdout);
-    document.body.dataset.editMs = String(Math.round(performance.now() - started));
+    timed("editMs", started);
     return true;
   }
 
@@ -607,7 +670,7 @@
   });
 
   // --- Opening
-  async function open(name, bytes, kind) {
+  async function open(name, bytes, kind, started = performance.now()) {
     unsay();
     if (bytes.length > kPageLimit) {
       say(name + " is " + Math.round(bytes.length / 1048576) + " MiB, and the page holds files " +
@@ -615,7 +678,6 @@
           "is near that size.");
       return;
     }
-    const started = performance.now();
     let dumped = null;
     if (!kind) kind = /\.inf$/i.test(name) ? "inf" : /\.dat$/i.test(name) ? "dat" : null;
     if (kind !== "dat") {
@@ -644,7 +706,7 @@
     $("notices").replaceChildren();
     await refresh();
     if (said) say(said);
-    document.body.dataset.ms = String(Math.round(performance.now() - started));
+    timed("ms", started);
   }
 
   function openFile(file) {
@@ -652,7 +714,8 @@
     if (file.size > kPageLimit) {
       return act(() => open(file.name, { length: file.size }));
     }
-    return act(async () => open(file.name, new Uint8Array(await file.arrayBuffer())));
+    const started = performance.now();
+    return act(async () => open(file.name, new Uint8Array(await file.arrayBuffer()), null, started));
   }
 
   $("file").addEventListener("change", (event) => {

@@ -289,18 +289,25 @@ def repairs_offer_what_the_import_can(page, native, screenshot=None):
 
 
 def files_that_are_no_list(page, native):
-    """A picture gets a notice; a file past the page's bound and a huge
-    broken record file get a message, and the tab lives on."""
+    """A picture gets a notice; a huge broken record file shows that work is
+    going on, then gets a message, and the tab lives on; so does a file past
+    the page's bound."""
     png = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR" + bytes(64)
     page.open("picture.png", png)
     if "does not look like a text list" not in page.text("notices"):
         raise AssertionError(f"no notice for a picture: {page.text('notices')!r}")
     page.open("BBSLIST.DAT", example())
     noise = random.Random(19).randbytes(100 << 20)
+    # A run holds the page's thread, so the test cannot look while it lasts:
+    # the page itself notes that the sign of work was shown.
+    page.js("window.busySeen = false; const busy = document.getElementById('busy');"
+            "new MutationObserver(() => { if (!busy.hidden) window.busySeen = true; })"
+            ".observe(busy, {attributes: true});")
     page.open("broken.inf", noise, settle=False)
     page.wait(lambda: "does not look like a record file" in page.text("message-text"),
               "the verdict on the broken file", limit=120)
     expect("the tab lives on, the list before it kept", len(page.cells()), 5)
+    expect("the sign of work shown", page.js("return window.busySeen"), True)
     path = os.path.join(page.downloads, "huge.dat")
     with open(path, "wb") as f:
         f.truncate(300 << 20)
