@@ -61,6 +61,17 @@ std::uint32_t testrun_exec_holding();
 }
 
 asm(R"(
+  # DOS gives back control with no register kept but CS and IP: this
+  # program's own stack and segments come back.
+  .macro own_segments
+  cli
+  movw %cs, %dx
+  movw %dx, %ss
+  movl %cs:testrun_saved_esp, %esp
+  movw %dx, %ds
+  movw %dx, %es
+  sti
+  .endm
   .text
   .globl testrun_exec
 testrun_exec:
@@ -83,13 +94,7 @@ testrun_exec_holding:
   movl %esp, %cs:testrun_saved_esp
   movw testrun_function, %ax
   int $0x21
-  cli
-  movw %cs, %dx
-  movw %dx, %ss
-  movl %cs:testrun_saved_esp, %esp
-  movw %dx, %ds
-  movw %dx, %es
-  sti
+  own_segments
   cmpb $0, testrun_child_started
   jne .Lchild_ended
   jc .Lfailed
@@ -118,13 +123,7 @@ testrun_exec_holding:
   popw %ax
   ljmpw *%cs:testrun_block+18
 .Lchild_returned:
-  cli
-  movw %cs, %dx
-  movw %dx, %ss
-  movl %cs:testrun_saved_esp, %esp
-  movw %dx, %ds
-  movw %dx, %es
-  sti
+  own_segments
 .Lchild_ended:
   movb $0, testrun_child_started
 .Ldone:
