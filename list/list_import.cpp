@@ -182,10 +182,14 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
     std::optional<std::uint8_t> byte = Cp437FromUnicode(c.code);
     // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
     // would end the line or the list.
-    std::string given = c.code < 0x20 ? "" : " (given as " + DescribeCharacter(c.code) + ")";
-    if (byte == kCr) return Fail(locate(i), where + "a CR, which would end the line here" + given);
+    auto given = [&] {
+      return c.code < 0x20 ? std::string() : " (given as " + DescribeCharacter(c.code) + ")";
+    };
+    if (byte == kCr) {
+      return Fail(locate(i), where + "a CR, which would end the line here" + given());
+    }
     if (byte == kEndMark) {
-      return Fail(locate(i), where + "a Ctrl-Z, which would end the list here" + given);
+      return Fail(locate(i), where + "a Ctrl-Z, which would end the list here" + given());
     }
     std::string plain;
     if (byte) {
