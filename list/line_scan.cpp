@@ -27,11 +27,11 @@ const std::uint8_t* FindTextEndPortably(const std::uint8_t* from, const std::uin
   return mark != nullptr ? mark : to;
 }
 
-const std::uint8_t* FindTextEndOrLfOrHighBytePortably(const std::uint8_t* from,
+const std::uint8_t* FindTextEndOrWatchedBytePortably(const std::uint8_t* from,
                                                       const std::uint8_t* to) {
   const std::uint8_t* end = FindTextEndPortably(from, to);
   for (const std::uint8_t* at = from; at < end; ++at) {
-    if (*at == kLf || *at >= 0x80) return at;
+    if (IsWatched(*at)) return at;
   }
   return end;
 }
@@ -39,29 +39,32 @@ const std::uint8_t* FindTextEndOrLfOrHighBytePortably(const std::uint8_t* from,
 #ifdef BBSLIST_AVX2_SEARCH
 namespace {
 
-// In the templates below, kWide is the search that also stops at an LF and
-// at a byte beyond ASCII: FindTextEndOrLfOrHighByte.
+// In the templates below, kWide is the search that also stops at the bytes
+// the check watches for: FindTextEndOrWatchedByte.
 #define BBSLIST_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// The bytes of `bytes` that are CR or Ctrl-Z: a byte shuffle looks each
-// byte's low four bits up in a table that holds CR at 0xD and Ctrl-Z at 0xA,
-// and one compare tells the bytes that equal what their low bits look up.
-// Bytes from 0x80 up look up zero, so they never match.
+// The bytes of `bytes` that are CR or Ctrl-Z, and with kWide NUL: a byte
+// shuffle looks each byte's low four bits up in a table that holds CR at
+// 0xD, Ctrl-Z at 0xA and (with kWide) 0 at 0, and one compare tells the
+// bytes that equal what their low bits look up. Bytes from 0x80 up look up
+// zero, which no such byte equals.
+template <bool kWide>
 BBSLIST_AVX2 __m256i CrOrEndMarkBytes(__m256i bytes) {
+  constexpr char kAtZero = kWide ? 0 : -128;
   const __m256i table = _mm256_setr_epi8(
-      -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128, -128, kCr,
-      -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128,
+      kAtZero, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128, -128, kCr,
+      -128, -128, kAtZero, -128, -128, -128, -128, -128, -128, -128, -128, -128, kEndMark, -128,
       -128, kCr, -128, -128);
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
 // The bytes at `at` that the search stops at, each as 0xFF or with its top
-// bit set: CR and Ctrl-Z and, with kWide, an LF or a byte beyond ASCII,
-// which shows its own top bit.
+// bit set: CR and Ctrl-Z and, with kWide, an LF, a NUL or a byte beyond
+// ASCII, which shows its own top bit.
 template <bool kWide>
 BBSLIST_AVX2 __m256i SoughtBytesAt(const std::uint8_t* at) {
   __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i sought = CrOrEndMarkBytes(bytes);
+  __m256i sought = CrOrEndMarkBytes<kWide>(bytes);
   if constexpr (kWide) {
     sought = _mm256_or_si256(
         sought, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLf)), bytes));
@@ -72,7 +75,7 @@ BBSLIST_AVX2 __m256i SoughtBytesAt(const std::uint8_t* at) {
 // Whether the search passes over `byte`, one at a time.
 template <bool kWide>
 BBSLIST_AVX2 bool IsPassedOver(std::uint8_t byte) {
-  return !EndsText(byte) && (!kWide || (byte != kLf && byte < 0x80));
+  return !EndsText(byte) && (!kWide || !IsWatched(byte));
 }
 
 BBSLIST_AVX2 const std::uint8_t* FirstSought(const std::uint8_t* at, __m256i sought) {
@@ -167,7 +170,7 @@ __attribute__((target("avx2"))) const std::uint8_t* SearchAvx2(const std::uint8_
 }
 
 constexpr TextEndSearch FindTextEndAvx2 = SearchAvx2<false>;
-constexpr TextEndSearch FindTextEndOrLfOrHighByteAvx2 = SearchAvx2<true>;
+constexpr TextEndSearch FindTextEndOrWatchedByteAvx2 = SearchAvx2<true>;
 
 // Asks the C library, which has asked the processor already: each question
 // to the processor stops a virtual machine for a moment.
@@ -182,16 +185,16 @@ bool HaveAvx2() {
 // Chosen once, when the program starts.
 const TextEndSearch chosen_search = HaveAvx2() ? FindTextEndAvx2 : FindTextEndPortably;
 const TextEndSearch chosen_wide_search =
-    HaveAvx2() ? FindTextEndOrLfOrHighByteAvx2 : FindTextEndOrLfOrHighBytePortably;
+    HaveAvx2() ? FindTextEndOrWatchedByteAvx2 : FindTextEndOrWatchedBytePortably;
 
 }  // namespace
 
 TextEndSearch VectorTextEndSearch() { return HaveAvx2() ? FindTextEndAvx2 : nullptr; }
-TextEndSearch VectorTextEndOrLfOrHighByteSearch() {
-  return HaveAvx2() ? FindTextEndOrLfOrHighByteAvx2 : nullptr;
+TextEndSearch VectorTextEndOrWatchedByteSearch() {
+  return HaveAvx2() ? FindTextEndOrWatchedByteAvx2 : nullptr;
 }
 
-const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const std::uint8_t* to) {
+const std::uint8_t* FindTextEndOrWatchedByte(const std::uint8_t* from, const std::uint8_t* to) {
   return chosen_wide_search(from, to);
 }
 
@@ -200,10 +203,10 @@ const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to
 }
 #else
 TextEndSearch VectorTextEndSearch() { return nullptr; }
-TextEndSearch VectorTextEndOrLfOrHighByteSearch() { return nullptr; }
+TextEndSearch VectorTextEndOrWatchedByteSearch() { return nullptr; }
 
-const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const std::uint8_t* to) {
-  return FindTextEndOrLfOrHighBytePortably(from, to);
+const std::uint8_t* FindTextEndOrWatchedByte(const std::uint8_t* from, const std::uint8_t* to) {
+  return FindTextEndOrWatchedBytePortably(from, to);
 }
 
 const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to) {

@@ -30,10 +30,14 @@ inline const std::uint8_t* FindTextEndNear(const std::uint8_t* from, const std::
   return FindTextEnd(from, to);
 }
 
-// Returns the first CR, Ctrl-Z, LF or byte beyond ASCII in [from, to), or
-// `to`: where a line's text ends, or where it first holds a byte that the
-// check looks at, in the same pass.
-const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const std::uint8_t* to);
+// The bytes that the check looks at in a line's text: an LF, a NUL and a
+// byte beyond ASCII.
+inline bool IsWatched(std::uint8_t byte) { return byte == kLf || byte == 0 || byte >= 0x80; }
+
+// Returns the first CR, Ctrl-Z or watched byte in [from, to), or `to`:
+// where a line's text ends, or where it first holds a byte that the check
+// looks at, in the same pass.
+const std::uint8_t* FindTextEndOrWatchedByte(const std::uint8_t* from, const std::uint8_t* to);
 
 // The forms of the search that FindTextEnd chooses from, for tests: one
 // for any machine, and one in vector instructions where the processor has
@@ -41,7 +45,7 @@ const std::uint8_t* FindTextEndOrLfOrHighByte(const std::uint8_t* from, const st
 using TextEndSearch = const std::uint8_t* (*)(const std::uint8_t*, const std::uint8_t*);
 const std::uint8_t* FindTextEndPortably(const std::uint8_t* from, const std::uint8_t* to);
 TextEndSearch VectorTextEndSearch();
-// The same for FindTextEndOrLfOrHighByte.
-const std::uint8_t* FindTextEndOrLfOrHighBytePortably(const std::uint8_t* from,
+// The same for FindTextEndOrWatchedByte.
+const std::uint8_t* FindTextEndOrWatchedBytePortably(const std::uint8_t* from,
                                                       const std::uint8_t* to);
-TextEndSearch VectorTextEndOrLfOrHighByteSearch();
+TextEndSearch VectorTextEndOrWatchedByteSearch();

@@ -69,7 +69,7 @@ class TextScanner final : public LineWatcher {
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
     KeepDropped(from, size);
-    FindNul(from, size, column_);
+    FindNul(from + plain, size - plain, column_ + plain);
     std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
     if (i < plain) i = plain;
     while (i < size) {

@@ -50,8 +50,8 @@ struct LineInfo {
 // of any size. The line end itself is not text and is not shown.
 class LineWatcher {
  public:
-  // `plain` bytes at the start of the piece are known to hold no LF and no
-  // byte beyond ASCII: the reader's search has looked at them already.
+  // `plain` bytes at the start of the piece are known to hold no watched
+  // byte (IsWatched): the reader's search has looked at them already.
   virtual void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) = 0;
 
  protected:
@@ -200,12 +200,12 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
     } else if (watcher == nullptr) {
       text_end = FindTextEnd(from, to);
     } else {
-      // For a watcher the one search also finds the first LF or byte beyond
-      // ASCII, so that plain text is looked at once; what follows such a
+      // For a watcher the one search also finds the first watched byte, so
+      // that plain text is looked at once; what follows such a
       // byte the watcher looks at in pieces small enough to be still in the
       // nearest cache.
       if (static_cast<std::size_t>(to - from) > kWatchedPiece) to = from + kWatchedPiece;
-      const std::uint8_t* found = FindTextEndOrLfOrHighByte(from, to);
+      const std::uint8_t* found = FindTextEndOrWatchedByte(from, to);
       text_end = found == to || EndsText(*found) ? found : FindTextEnd(found, to);
       plain = static_cast<std::size_t>(found - from);
     }

@@ -60,11 +60,14 @@ namespace {
 
 // Against the plain rule, byte by byte, on buffers where the bytes sought
 // are rare, common, or at the edges of vectors.
-TEST(FindTextEndOrLfOrHighByte, FindsTheFirstSoughtByteAnywhere) {
-  std::vector<TextEndSearch> searches = {FindTextEndOrLfOrHighByte, FindTextEndOrLfOrHighBytePortably};
-  if (TextEndSearch vector = VectorTextEndOrLfOrHighByteSearch()) searches.push_back(vector);
+TEST(FindTextEndOrWatchedByte, FindsTheFirstSoughtByteAnywhere) {
+  std::vector<TextEndSearch> searches = {FindTextEndOrWatchedByte, FindTextEndOrWatchedBytePortably};
+  if (TextEndSearch vector = VectorTextEndOrWatchedByteSearch()) searches.push_back(vector);
   auto wanted = [](const std::uint8_t* from, const std::uint8_t* to) {
-    while (from < to && *from != kCr && *from != kEndMark && *from != kLf && *from < 0x80) ++from;
+    while (from < to && *from != kCr && *from != kEndMark && *from != kLf && *from != 0 &&
+           *from < 0x80) {
+      ++from;
+    }
     return from;
   };
   std::uint32_t seed = 437;
@@ -73,8 +76,12 @@ TEST(FindTextEndOrLfOrHighByte, FindsTheFirstSoughtByteAnywhere) {
     int rarity = 1 + round % 400;  // one byte in `rarity` is one sought
     for (std::uint8_t& byte : buffer) {
       seed = seed * 1103515245 + 12345;
-      std::uint8_t sought[] = {kCr, kEndMark, kLf, 0x80, 0xC3, 0xFF};
-      byte = (seed >> 8) % rarity == 0 ? sought[(seed >> 20) % 6]
+      // The bytes passed over include 0x10 to 0x70, whose low four bits
+      // are NUL's, and SOH.
+      std::uint8_t sought[] = {kCr, kEndMark, kLf, 0, 0x80, 0xC3, 0xFF};
+      std::uint8_t passed[] = {0x01, 0x10, 0x1D, 0x2D, 0x2A};
+      byte = (seed >> 8) % rarity == 0 ? sought[(seed >> 20) % 7]
+             : (seed >> 12) % 8 == 0   ? passed[(seed >> 24) % 5]
                                        : static_cast<std::uint8_t>(' ' + (seed >> 16) % 90);
     }
     std::size_t offset = round % 37, length = (round * 7) % (buffer.size() - offset);
