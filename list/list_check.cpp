@@ -268,13 +268,6 @@ class HoldingSink final : public FindingSink {
   bool holding_ = true;
 };
 
-bool IsBlank(const std::uint8_t* chars, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (chars[i] != ' ' && chars[i] != '\t') return false;
-  }
-  return true;
-}
-
 Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
                     std::size_t entry) {
   Finding finding{};
@@ -290,6 +283,12 @@ std::string Where(const Finding& f) {
 }
 
 }  // namespace
+
+std::string DescribeBlankName(std::uint64_t line, std::size_t entry) {
+  return "line " + std::to_string(line) + " is blank, and the converter takes it as the name "
+         "of entry " + std::to_string(entry) + ", so that every line after it fills the field "
+         "after the one it was meant for; if blank lines stand between the entries, ";
+}
 
 std::string DescribeFinding(const Finding& f) {
   switch (f.kind) {
@@ -307,10 +306,7 @@ std::string DescribeFinding(const Finding& f) {
              "a list (a record file, perhaps, or a picture), though the converter reads it "
              "as one";
     case FindingKind::kBlankLineGroups:
-      return "line " + std::to_string(f.line) + " is blank, and the converter takes it as "
-             "the name of entry " + std::to_string(f.entry) + ", so that every line after "
-             "it fills the field after the one it was meant for; if blank lines stand between "
-             "the entries, make the list with bbslist-import --paragraphs";
+      return DescribeBlankName(f.line, f.entry) + "make the list with bbslist-import --paragraphs";
     case FindingKind::kLoneLf:
       return Where(f) +
              ": LF without a CR in front of it, which the converter does not take as a "
@@ -404,7 +400,8 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
         if (++lines == 1) blank = info.length == 0;
       }
       if (is_name) {
-        blank_name = info.length == info.kept && IsBlank(field.chars, info.kept);
+        blank_name = info.length == info.kept &&
+                     IsBlankLine({reinterpret_cast<const char*>(field.chars), info.kept});
       } else if (info.length > 0) {
         text_after_name = true;
       }

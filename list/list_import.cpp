@@ -12,6 +12,7 @@
 #include "list/charset/utf8.h"
 #include "list/charset/windows1252.h"
 #include "list/list_bytes.h"
+#include "list/list_check.h"
 #include "list/list_entry.h"
 
 namespace {
@@ -69,10 +70,6 @@ void ForEachLine(std::string_view text, Line&& line) {
       ++start;
     }
   }
-}
-
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // The text of an input as the lines of the list read it: UTF-8, or code
@@ -134,7 +131,7 @@ bool Decode(std::string_view input, TextEncoding encoding, ListBuilder& builder,
       decoded.cp437 = true;
     } else {
       if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
-      builder.HintAtEncoding(EncodingHint(decoded.text));
+      builder.HintAtEncodingOf(decoded.text);
     }
     return true;
   }
@@ -153,6 +150,11 @@ void ListBuilder::Say(bool error, InputPosition at, std::string text) {
   std::size_t& said = error ? errors_ : warnings_;
   if (++said > kShownMessages) return;
   result_.messages.push_back({error, at, std::move(text)});
+}
+
+const std::string& ListBuilder::Hint() {
+  if (hinted_text_) hint_ = EncodingHint(*std::exchange(hinted_text_, std::nullopt));
+  return hint_;
 }
 
 void ListBuilder::EndText(std::size_t characters, std::size_t cut_at, std::size_t field,
@@ -177,7 +179,7 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
   for (std::size_t i = 0; i < text.size();) {
     Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
     if (c.kind != Utf8Char::kValid) {
-      return Fail(locate(i), where + "byte " + Hex(bytes[i]) + " is not UTF-8" + encoding_hint_);
+      return Fail(locate(i), where + "byte " + Hex(bytes[i]) + " is not UTF-8" + Hint());
     }
     std::optional<std::uint8_t> byte = Cp437FromUnicode(c.code);
     // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
@@ -241,22 +243,21 @@ ImportResult ListBuilder::Finish() {
 
 ImportResult ImportText(std::string_view input, const TextImport& how) {
   ListBuilder builder(how.substitute);
-  Decoded decoded_input;
-  if (!Decode(input, how.encoding, builder, decoded_input)) return builder.Finish();
-  const Decoded* decoded = &decoded_input;
-  std::string_view text = decoded->text;
+  Decoded decoded;
+  if (!Decode(input, how.encoding, builder, decoded)) return builder.Finish();
+  std::string_view text = decoded.text;
   if (text.ends_with(static_cast<char>(kEndMark))) text.remove_suffix(1);
 
   std::size_t entries = 0;        // entries begun
   std::size_t field = 0;          // the next field of the last of them
   std::uint64_t entry_line = 1;   // the line it began on
   auto add = [&](std::string_view line, std::uint64_t number) {
-    bool characters = decoded->characters;
+    bool characters = decoded.characters;
     auto locate = [line, number, characters](std::size_t offset) {
       if (!characters) return InputPosition{number, offset + 1};
       return InputPosition{number, PositionIn(line.substr(0, offset), offset).column};
     };
-    if (decoded->cp437) {
+    if (decoded.cp437) {
       builder.AddCp437Text(line, entries, field, locate);
     } else {
       builder.AddText(line, entries, field, locate);
@@ -274,16 +275,13 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   bool shift_told = false;
   ForEachLine(text, [&](std::string_view line, std::uint64_t number) {
     const std::uint64_t blank_before = std::exchange(blank_name, 0);
-    if (blank_before != 0 && !shift_told && !IsBlank(line)) {
+    if (blank_before != 0 && !shift_told && !IsBlankLine(line)) {
       shift_told = true;
       builder.Warn({blank_before, 1},
-                   "line " + std::to_string(blank_before) + " is blank, and the converter takes "
-                   "it as the name of entry " + std::to_string(entries) + ", so that every line "
-                   "after it fills the field after the one it was meant for; if blank lines "
-                   "stand between the entries, import with --paragraphs");
+                   DescribeBlankName(blank_before, entries) + "import with --paragraphs");
     }
     if (how.paragraphs) {
-      if (IsBlank(line)) {
+      if (IsBlankLine(line)) {
         if (field > 0) pad(number);
         field = 0;
         return true;
@@ -303,7 +301,7 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
         builder.Fail({number, 1}, "this line starts entry 513, and a list holds at most 512");
         return false;
       }
-      blank_name = !how.paragraphs && IsBlank(line) ? number : 0;
+      blank_name = !how.paragraphs && IsBlankLine(line) ? number : 0;
     }
     add(line, number);
     return true;

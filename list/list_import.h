@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,9 @@ class ListBuilder {
   // The same for `text` in code page 437 already, taken as it is.
   void AddCp437Text(std::string_view text, std::size_t entry, std::size_t field,
                     const Locator& locate);
-  // Tells what a byte that is not UTF-8 may mean, behind its error.
-  void HintAtEncoding(std::string hint) { encoding_hint_ = std::move(hint); }
+  // A byte that is not UTF-8 gets an error that says what encoding `text`,
+  // the whole input, looks like; the text is looked at only then.
+  void HintAtEncodingOf(std::string_view text) { hinted_text_ = text; }
   void Warn(InputPosition at, std::string text) { Say(false, at, std::move(text)); }
   void Fail(InputPosition at, std::string text) { Say(true, at, std::move(text)); }
   bool failed() const { return result_.failed; }
@@ -89,6 +91,8 @@ class ListBuilder {
 
  private:
   void Say(bool error, InputPosition at, std::string text);
+  // The hint at the encoding, worked out the first time it is needed.
+  const std::string& Hint();
   // Ends a text: CR LF, and the warning for a text longer than its field.
   void EndText(std::size_t characters, std::size_t cut_at, std::size_t field,
                const std::string& where, const Locator& locate);
@@ -97,7 +101,8 @@ class ListBuilder {
   std::size_t errors_ = 0;
   std::size_t warnings_ = 0;
   bool substitute_;
-  std::string encoding_hint_;
+  std::optional<std::string_view> hinted_text_;  // not yet looked at
+  std::string hint_;
 };
 
 // The label ("name", "line2" ...) and capacity of field `field`, 0 to 7.
