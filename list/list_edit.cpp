@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "list/list_bytes.h"
@@ -70,6 +71,23 @@ std::string Serialize(std::vector<Entry>& entries, const std::string& tail) {
   return out + tail;
 }
 
+// The entry number `edit` gives that a list of `count` entries lacks, if
+// any: an insert may name the place after the last.
+std::optional<std::size_t> MissingEntry(const ListEdit& edit, std::size_t count) {
+  using enum ListEdit::Kind;
+  if (edit.kind == kCutAll) return std::nullopt;
+  std::size_t last = edit.kind == kInsert ? count + 1 : count;
+  if (edit.entry < 1 || edit.entry > last) return edit.entry;
+  if (edit.kind == kMove && (edit.to < 1 || edit.to > count)) return edit.to;
+  return std::nullopt;
+}
+
+// Cuts line `field` of `entry` to its field, as the converter cuts it.
+void Cut(Entry& entry, std::size_t field) {
+  std::string& text = entry[field].text;
+  text.resize(std::min(text.size(), FieldCapacity(field)));
+}
+
 }  // namespace
 
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
@@ -82,15 +100,8 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
   for (const ListEdit& edit : edits) {
     InputPosition at{++number, 1};
     std::string what = "edit " + std::to_string(number) + ": ";
-    bool needs_entry = edit.kind != ListEdit::Kind::kCutAll && edit.kind != ListEdit::Kind::kInsert;
-    if ((needs_entry && (edit.entry < 1 || edit.entry > entries.size())) ||
-        (edit.kind == ListEdit::Kind::kInsert && (edit.entry < 1 || edit.entry > entries.size() + 1)) ||
-        (edit.kind == ListEdit::Kind::kMove && (edit.to < 1 || edit.to > entries.size()))) {
-      builder.Fail(at, what + "the list has no entry " +
-                           std::to_string(edit.kind == ListEdit::Kind::kMove &&
-                                                  edit.entry >= 1 && edit.entry <= entries.size()
-                                              ? edit.to
-                                              : edit.entry));
+    if (std::optional<std::size_t> missing = MissingEntry(edit, entries.size())) {
+      builder.Fail(at, what + "the list has no entry " + std::to_string(*missing));
       continue;
     }
     if (edit.field >= kTextFields) {
@@ -117,14 +128,11 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         break;
       }
       case ListEdit::Kind::kCut:
+        Cut(entries[edit.entry - 1], edit.field);
+        break;
       case ListEdit::Kind::kCutAll:
-        for (std::size_t e = 0; e < entries.size(); ++e) {
-          if (edit.kind == ListEdit::Kind::kCut && e + 1 != edit.entry) continue;
-          for (std::size_t f = 0; f < kTextFields; ++f) {
-            if (edit.kind == ListEdit::Kind::kCut && f != edit.field) continue;
-            std::string& text = entries[e][f].text;
-            text.resize(std::min(text.size(), FieldCapacity(f)));
-          }
+        for (Entry& entry : entries) {
+          for (std::size_t f = 0; f < kTextFields; ++f) Cut(entry, f);
         }
         break;
       case ListEdit::Kind::kInsert: {
