@@ -9,6 +9,24 @@
 #include "platform/error_text.h"
 #include "platform/os.h"
 
+namespace {
+
+// `words` as a person lists them: "a, b and c", with `last` (" and " or
+// " or ") before the last.
+template <class Words>
+std::string JoinWords(const Words& words, std::string_view last) {
+  std::string joined;
+  std::size_t i = 0;
+  for (const auto& word : words) {
+    joined += i == 0 ? "" : i + 1 == words.size() ? last : ", ";
+    joined += word;
+    ++i;
+  }
+  return joined;
+}
+
+}  // namespace
+
 ToolArgs ParseToolArgs(std::span<const std::string_view> args,
                        std::initializer_list<std::string_view> valued,
                        std::initializer_list<std::string_view> flags) {
@@ -57,14 +75,8 @@ std::size_t TakeChoice(ToolArgs& args, std::string_view option,
   auto found = std::find(choices.begin(), choices.end(), given->second);
   if (found != choices.end()) return static_cast<std::size_t>(found - choices.begin());
   if (args.wrong.empty()) {
-    args.wrong = std::string(option) + " takes ";
-    for (const std::string_view* choice = choices.begin(); choice != choices.end(); ++choice) {
-      args.wrong += (choice == choices.begin()   ? ""
-                     : choice + 1 == choices.end() ? " or "
-                                                   : ", ");
-      args.wrong += *choice;
-    }
-    args.wrong += ", not " + ShownText(given->second);
+    args.wrong = std::string(option) + " takes " + JoinWords(choices, " or ") + ", not " +
+                 ShownText(given->second);
   }
   return 0;
 }
@@ -118,11 +130,9 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
         variants.size() > 1) {
       // The converter takes a name in another letter case only when one
       // file has it; here several do.
-      why = "no file has that name, and ";
-      for (std::size_t i = 0; i < variants.size(); ++i) {
-        why += (i == 0 ? "" : i + 1 == variants.size() ? " and " : ", ") + ShownText(variants[i]);
-      }
-      why += " all match it in other letter cases; name the one you mean";
+      for (std::string& variant : variants) variant = ShownText(variant);
+      why = "no file has that name, and " + JoinWords(variants, " and ") +
+            " all match it in other letter cases; name the one you mean";
     }
     SayTo(program, "cannot open " + ShownText(path) + ": " + why);
     return open_failure;
