@@ -265,18 +265,27 @@
     if (active) activate(active, false);
   }
 
+  // A list item for what a program said at LINE and COLUMN about field
+  // FIELD (its name) of ENTRY: where it was said is a button that leads to
+  // the cell, when the table has it.
+  function locatedItem(line, column, entry, field, text) {
+    const li = document.createElement("li");
+    const where = "line " + line + ", column " + column;
+    const f = fields.findIndex((known) => known.name === field);
+    if (entry && cellAt(entry - 1, f)) {
+      li.append(button(where, () => focusCell(entry - 1, f)));
+    } else {
+      li.append(where);
+    }
+    li.append(": " + text);
+    return li;
+  }
+
   function renderFindings(findings) {
     const items = findings.map((finding) => {
-      const li = document.createElement("li");
+      const li = locatedItem(finding.line, finding.column, finding.entry, finding.field,
+                             finding.text);
       li.dataset.kind = finding.kind;
-      const where = "line " + finding.line + ", column " + finding.column + ": ";
-      const f = fields.findIndex((field) => field.name === finding.field);
-      if (cellAt(finding.entry - 1, f)) {
-        li.append(button(where, () => focusCell(finding.entry - 1, f)));
-        li.append(" " + finding.text);
-      } else {
-        li.textContent = where + finding.text;
-      }
       return li;
     });
     if (items.length === 0) {
@@ -374,18 +383,7 @@
     if (errors.length > 0) {
       const list = document.createElement("ul");
       list.className = "errors";
-      for (const m of errors) {
-        const li = document.createElement("li");
-        const f = fields.findIndex((field) => field.name === m.field);
-        const label = "line " + m.line + ", column " + m.column;
-        if (m.entry && cellAt(m.entry - 1, f)) {
-          li.append(button(label, () => focusCell(m.entry - 1, f)));
-        } else {
-          li.append(label);
-        }
-        li.append(": " + m.text);
-        list.append(li);
-      }
+      for (const m of errors) list.append(locatedItem(m.line, m.column, m.entry, m.field, m.text));
       div.append(list);
     }
     const hints = hintsOf(how, messages);
@@ -394,10 +392,7 @@
     const again = (more) => () => act(async () => {
       // Undoes this repair first, when it is still the last change, so that
       // one undo then leads back to the list as it was.
-      if (done && state.version === repaired) {
-        state.doc.list = state.undo.pop();
-        state.version += 1;
-      }
+      if (done && state.version === repaired) takeBack();
       await repair({ ...how, ...more }, source);
     });
     if (hints.substitute || hints.paragraphs) {
@@ -440,6 +435,12 @@
     state.doc.list = list;
     state.version += 1;
     await refresh();
+  }
+
+  // Takes back the last change: the list before it is held again.
+  function takeBack() {
+    state.doc.list = state.undo.pop();
+    state.version += 1;
   }
 
   // Applies `edits` to the list held, when it is still the one of
@@ -657,8 +658,7 @@
   $("undo").addEventListener("click", () => act(async () => {
     unsay();
     if (!state.doc || state.undo.length === 0) { say("Nothing to undo."); return; }
-    state.doc.list = state.undo.pop();
-    state.version += 1;
+    takeBack();
     await refresh();
   }));
   $("cut").addEventListener("click", () => {
