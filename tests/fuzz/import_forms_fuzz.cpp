@@ -21,33 +21,7 @@
 
 namespace {
 
-std::string WithoutEndMark(std::string text) {
-  if (!text.empty() && text.back() == '\x1a') text.pop_back();
-  return text;
-}
-
-// The lines of `text`, ended by LF, CR LF or CR.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += text[i];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == line.npos; }
-
-bool HasUtf16Mark(const std::string& input) {
-  return input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
-}
 
 void Paragraphs(const std::string& input) {
   if (HasUtf16Mark(input)) return;
@@ -55,7 +29,7 @@ void Paragraphs(const std::string& input) {
   how.paragraphs = true;
   ImportResult result = ImportText(input, how);
   if (RequireMessagesAgree(result)) return;
-  std::string text = WithoutEndMark(input.rfind("\xEF\xBB\xBF", 0) == 0 ? input.substr(3) : input);
+  std::string text = TextOf(input);
   std::vector<std::string> texts;
   std::size_t in_entry = 0;
   for (const std::string& line : Lines(text)) {
@@ -77,7 +51,8 @@ void CodePage437(const std::string& input) {
   TextImport how;
   how.encoding = TextEncoding::kCp437;
   ImportResult result = ImportText(input, how);
-  std::string text = WithoutEndMark(input);
+  std::string text = input;
+  if (!text.empty() && text.back() == '\x1a') text.pop_back();  // a BOM is code page 437 here
   bool refused = RequireMessagesAgree(result);
   std::vector<std::string> lines = Lines(text);
   Require(refused == (text.find('\x1a') != text.npos || lines.size() > 8 * 512),

@@ -15,6 +15,37 @@
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"
 
+// The text of an input in its lines, by the plain rule: LF, CR LF and CR
+// end a line, an end at the very end starts no other.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// An input as text: without a UTF-8 byte order mark in front, and without
+// one Ctrl-Z at the very end, which is no text.
+inline std::string TextOf(std::string input) {
+  if (input.rfind("\xEF\xBB\xBF", 0) == 0) input.erase(0, 3);
+  if (!input.empty() && input.back() == '\x1a') input.pop_back();
+  return input;
+}
+
+// Whether an input begins with a UTF-16 byte order mark, either way round.
+inline bool HasUtf16Mark(const std::string& input) {
+  return input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;
+}
+
 // The code points of valid UTF-8, split at the bytes that are not
 // continuation bytes.
 inline std::vector<std::string> Characters(const std::string& utf8) {
