@@ -29,7 +29,7 @@ import cases  # noqa: E402
 from cases import ALPHA, ALPHA_RECORD, BETA, BETA_RECORD, OLD  # noqa: E402
 from dosbox import read_status, run_batch  # noqa: E402
 from dump_cases import ROUND_TRIP_LISTS  # noqa: E402
-from harness import DONE, Run, Runner, found, record, runtime_error  # noqa: E402
+from harness import DONE, Run, Runner, Tally, found, record, run_each, runtime_error  # noqa: E402
 from import_cases import generated_lists  # noqa: E402
 
 # The read buffer of the DOS build, whose edges lines must cross unharmed.
@@ -348,40 +348,18 @@ def main():
     options = parser.parse_args()
     bindir = os.path.abspath(options.bindir)
     converter = os.path.abspath(options.linux_converter)
-    passed = failed = skipped = 0
-
-    runner = DosRunner(bindir, options.dosbox)
-    for case in cases.ALL:
-        if options.only and options.only not in case.__name__:
-            continue
-        scratch = tempfile.mkdtemp(prefix="bbslist-dos-e2e-")
-        try:
-            reason = case(runner, scratch)
-        except AssertionError as failure:
-            failed += 1
-            print(f"FAIL {case.__name__}: {failure}")
-            continue
-        finally:
-            shutil.rmtree(scratch, ignore_errors=True)
-        if reason:
-            skipped += 1
-            print(f"skip {case.__name__}: {reason}")
-        else:
-            passed += 1
-            print(f"ok   {case.__name__}")
-
+    tally = Tally()
+    run_each(DosRunner(bindir, options.dosbox), cases.ALL, options.only, tally,
+             prefix="bbslist-dos-e2e-")
     chosen = [case for case in table() if not options.only or options.only in case.name]
     if chosen:
         failures = dict(run_table(chosen, bindir, converter, options.dosbox))
         for case in chosen:
             if case.name in failures:
-                failed += 1
-                print(f"FAIL {case.name}: {failures[case.name]}")
+                tally.fail(case.name, failures[case.name])
             else:
-                passed += 1
-                print(f"ok   {case.name}")
-    print(f"DOS: {passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed or not passed else 0
+                tally.ok(case.name)
+    return tally.end("DOS")
 
 
 if __name__ == "__main__":

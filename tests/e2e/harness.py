@@ -1,7 +1,9 @@
 """What the end-to-end cases share: running the program and building the
 records it should write."""
 import os
+import shutil
 import subprocess
+import tempfile
 
 # Capacities of the eight text fields of a record, in order.
 CAPACITIES = (20, 14, 20, 14, 7, 80, 80, 80)
@@ -171,3 +173,52 @@ def peak_run(runner, command, folder, timeout=600):
                           capture_output=True, stdin=subprocess.DEVNULL, timeout=timeout)
     stderr, _, peak = done.stderr.rpartition(b"peak ")
     return Run(done.returncode, done.stdout, stderr), int(peak.split()[0]) / 1024
+
+
+class Tally:
+    """The cases' outcomes, each printed as it comes."""
+
+    def __init__(self):
+        self.passed = self.failed = self.skipped = 0
+
+    def ok(self, name):
+        self.passed += 1
+        print(f"ok   {name}")
+
+    def fail(self, name, why):
+        self.failed += 1
+        print(f"FAIL {name}: {why}")
+
+    def skip(self, name, why):
+        self.skipped += 1
+        print(f"skip {name}: {why}")
+
+    def end(self, what):
+        """Prints the sums; returns the exit status: 0 when some passed and
+        none failed."""
+        print(f"{what}: {self.passed} passed, {self.failed} failed, {self.skipped} skipped")
+        return 1 if self.failed or not self.passed else 0
+
+
+def run_each(runner, chosen, only, tally, prefix="bbslist-e2e-"):
+    """Runs each case of `chosen` whose name holds `only` (all, without it)
+    in a scratch folder of its own; a case returns why it was skipped, or
+    nothing."""
+    for case in chosen:
+        if only and only not in case.__name__:
+            continue
+        scratch = tempfile.mkdtemp(prefix=prefix)
+        os.chmod(scratch, 0o755)
+        try:
+            reason = case(runner, scratch)
+        except AssertionError as failure:
+            tally.fail(case.__name__, failure)
+            continue
+        finally:
+            if hasattr(runner, "reap"):
+                runner.reap()
+            shutil.rmtree(scratch, ignore_errors=True)
+        if reason:
+            tally.skip(case.__name__, reason)
+        else:
+            tally.ok(case.__name__)

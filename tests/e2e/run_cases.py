@@ -10,9 +10,7 @@ usage: run_cases.py PROGRAM [--emulator CMD ...] [--only NAME]
 """
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
@@ -22,7 +20,7 @@ import dump_cases  # noqa: E402
 import everyday_cases  # noqa: E402
 import import_cases  # noqa: E402
 import safety_cases  # noqa: E402
-from harness import Runner  # noqa: E402
+from harness import Runner, Tally, run_each  # noqa: E402
 
 
 def main():
@@ -53,30 +51,10 @@ def main():
     # may hand one over for the ordinary user's runs.
     runner.user_env = (options.user_env +
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
-    passed = failed = skipped = 0
-    for case in (cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
-                 import_cases.ALL + safety_cases.ALL + everyday_cases.ALL):
-        if options.only and options.only not in case.__name__:
-            continue
-        scratch = tempfile.mkdtemp(prefix="bbslist-e2e-")
-        os.chmod(scratch, 0o755)
-        try:
-            reason = case(runner, scratch)
-        except AssertionError as failure:
-            failed += 1
-            print(f"FAIL {case.__name__}: {failure}")
-            continue
-        finally:
-            runner.reap()
-            shutil.rmtree(scratch, ignore_errors=True)
-        if reason:
-            skipped += 1
-            print(f"skip {case.__name__}: {reason}")
-        else:
-            passed += 1
-            print(f"ok   {case.__name__}")
-    print(f"end-to-end: {passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed or not passed else 0
+    tally = Tally()
+    run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
+             import_cases.ALL + safety_cases.ALL + everyday_cases.ALL, options.only, tally)
+    return tally.end("end-to-end")
 
 
 if __name__ == "__main__":
