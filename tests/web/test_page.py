@@ -189,6 +189,28 @@ def typing_a_refused_character(page, native):
     expect("kept", page.cells()[0][2], "Sao Paulo SP")
 
 
+def typing_on_while_a_change_is_kept(page, native):
+    """Keys typed into the next cell while the change of the one before is
+    being kept stay where they were typed, and are kept in their turn. The
+    page is driven in one script, so that the keys are there before the
+    change comes back, however fast it is."""
+    page.open("typing-on.dat", example())
+    page.js("""const cell = (e, f) => document.querySelector(
+                 `#entries tbody tr:nth-child(${e + 1}) td:nth-child(${f + 1})`);
+               cell(0, 2).focus();
+               cell(0, 2).textContent = 'Salem, OR';
+               cell(1, 2).focus();
+               cell(1, 2).textContent += ' X';""")
+    page.idle()
+    expect("typed on, and still there", page.cells()[1][2], "Ames, IA X")
+    expect("the change before it kept", page.cells()[0][2], "Salem, OR")
+    page.cell(1, 2).send_keys(Keys.ENTER)
+    page.idle()
+    expect("kept in its turn", page.download("BBSLIST.DAT"), native.edited(example(), [
+        {"op": "set", "entry": 1, "field": "line3", "text": "Salem, OR"},
+        {"op": "set", "entry": 2, "field": "line3", "text": "Ames, IA X"}]))
+
+
 def one_tab_stop(page, native):
     """The table is a grid with one stop of the Tab key; arrows move, and
     Enter keeps a change and moves down."""
@@ -324,7 +346,7 @@ def no_network(page, native):
 
 
 CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing,
-         typing_a_refused_character, one_tab_stop, open_while_a_cell_has_focus,
+         typing_a_refused_character, typing_on_while_a_change_is_kept, one_tab_stop, open_while_a_cell_has_focus,
          repair_on_a_record_file, repairs_offer_what_the_import_can, files_that_are_no_list,
          no_network]
 
