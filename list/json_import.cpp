@@ -13,6 +13,7 @@
 #include "list/list_entry.h"
 #include "list/list_import.h"
 #include "list/charset/shown_text.h"
+#include "list/charset/utf8.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ class TrackingIterator {
 
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  JsonImport(std::string_view input, bool substitute)
-      : input_(input), furthest_(input.data()), builder_(substitute) {
+  JsonImport(const JsonText& json, bool substitute)
+      : input_(json.text), characters_(json.characters), furthest_(json.text.data()),
+        builder_(substitute) {
     // Where each line begins, found once: messages ask for places in any
     // order, and each is then a search among the lines.
     line_starts_.push_back(0);
@@ -64,10 +66,11 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     TrackingIterator last(input_.data() + input_.size(), &furthest_);
     Json::sax_parse(first, last, this);
     if (!builder_.failed() && !seen_array_) {
-      builder_.Fail({1, 1}, "no JSON value");
+      builder_.Fail(ImportKind::kNotJson, {1, 1}, "no JSON value");
     } else if (!builder_.failed() && entries_ == 0) {
-      builder_.Warn({1, 1}, "no entries, so the list is empty: the converter still "
-                            "makes one entry, with every field empty");
+      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+                    "no entries, so the list is empty: the converter still makes one entry, "
+                    "with every field empty");
     }
     return builder_.Finish();
   }
@@ -87,7 +90,9 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   bool string(string_t& text) override {
     if (depth_ != 2) return Value("a string", false);
-    if (field_ == kValueField) return Fail(key_at_, Where() + "value must be a number");
+    if (field_ == kValueField) {
+      return Fail(ImportKind::kBadValue, key_at_, Where() + "value must be a number");
+    }
     std::size_t at = StartOfString();
     fields_[field_] = text;
     field_at_[field_] = at;
@@ -97,7 +102,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   bool start_object(std::size_t) override {
     if (depth_ != 1) return Value("an object", false);
     if (++entries_ > kTableSlots) {
-      return Fail(furthest() - 1, "entry 513: a list holds at most 512");
+      return Fail(ImportKind::kTooMany, furthest() - 1, "entry 513: a list holds at most 512");
     }
     depth_ = 2;
     seen_ = 0;
@@ -113,12 +118,13 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     }
     if (name == "value") field_ = kValueField;
     if (field_ == kTextFields) {
-      return Fail(key_at_, "entry " + std::to_string(entries_) + ": unknown key \"" +
-                               ShownText(name) + "\"; the keys are name, line2 to line8 and value");
+      return Fail(ImportKind::kUnknownKey, key_at_,
+                  "entry " + std::to_string(entries_) + ": unknown key \"" + ShownText(name) +
+                      "\"; the keys are name, line2 to line8 and value");
     }
     if (seen_ & 1u << field_) {
-      return Fail(key_at_, "entry " + std::to_string(entries_) + ": \"" + name +
-                               "\" is given twice");
+      return Fail(ImportKind::kDuplicateKey, key_at_,
+                  "entry " + std::to_string(entries_) + ": \"" + name + "\" is given twice");
     }
     seen_ |= 1u << field_;
     return true;
@@ -151,7 +157,8 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     std::string what = failure.what();
     std::size_t words = what.find(": ", what.find("column"));
     what = words == std::string::npos ? what : what.substr(words + 2);
-    return Fail(byte > 0 ? byte - 1 : 0, "not valid JSON: " + ShownText(what, 200));
+    return Fail(ImportKind::kNotJson, byte > 0 ? byte - 1 : 0,
+                "not valid JSON: " + ShownText(what, 200));
   }
 
  private:
@@ -186,18 +193,36 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     return at;
   }
 
-  // Line and column of byte `offset`.
-  InputPosition Position(std::size_t offset) const {
+  // Line and column of byte `offset`; the column counts characters for
+  // decoded UTF-16, as text does.
+  InputPosition Position(std::size_t offset) {
     if (offset > input_.size()) offset = input_.size();
     auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
-    return {line, offset - line_starts_[line - 1] + 1};
+    std::size_t start = line_starts_[line - 1];
+    if (!characters_) return {line, offset - start + 1};
+    if (columns_line_ != line) {
+      std::size_t end = line < line_starts_.size() ? line_starts_[line] : input_.size();
+      columns_.emplace(input_.substr(start, end - start));
+      columns_line_ = line;
+    }
+    return {line, columns_->At(offset - start)};
   }
 
   std::string Where() const { return "entry " + std::to_string(entries_) + ": "; }
 
-  bool Fail(std::size_t offset, std::string text) {
-    builder_.Fail(Position(offset), std::move(text));
+  bool Fail(ImportKind kind, std::size_t offset, std::string text) {
+    builder_.Report(true, [&] {
+      ImportMessage message;
+      message.kind = kind;
+      message.at = Position(offset);
+      if (depth_ == 2) {
+        message.entry = entries_;
+        if (field_ < kTextFields) message.field = field_;
+      }
+      message.text = std::move(text);
+      return message;
+    });
     return false;
   }
 
@@ -205,34 +230,46 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   // stands; other values are named by their key or their array.
   bool Value(const char* what, bool is_number, bool is_word = false) {
     if (depth_ == 0) {
-      return Fail(0, std::string("the JSON is ") + what +
-                         ", not an array of entries as bbslist-dump --format json writes");
+      return Fail(ImportKind::kNotDumpJson, 0,
+                  std::string("the JSON is ") + what +
+                      ", not an array of entries as bbslist-dump --format json writes");
     }
     if (depth_ == 1) {
       std::size_t at = is_word ? StartOfWord() : furthest() - 1;
       if (std::string_view(what) == "a string") at = StartOfString();
-      return Fail(at, "entry " + std::to_string(entries_ + 1) + " is " + what +
-                                      ", not an object");
+      return Fail(ImportKind::kNotDumpJson, at,
+                  "entry " + std::to_string(entries_ + 1) + " is " + what + ", not an object");
     }
     if (field_ == kValueField) {
-      return Fail(key_at_, Where() + "value must be a whole number from 0 to 65535" +
-                               (is_number ? "" : std::string(", not ") + what));
+      return Fail(ImportKind::kBadValue, key_at_,
+                  Where() + "value must be a whole number from 0 to 65535" +
+                      (is_number ? "" : std::string(", not ") + what));
     }
-    return Fail(key_at_, Where() + FieldLabel(field_) + " must be a string, not " + what);
+    return Fail(ImportKind::kBadValue, key_at_,
+                Where() + FieldLabel(field_) + " must be a string, not " + what);
   }
 
   bool Number(bool fits, std::uint64_t value) {
     if (depth_ != 2 || field_ != kValueField || !fits) return Value("a number", true, true);
     if (value != 0) {
-      builder_.Warn(Position(key_at_),
-                    Where() + "value is " + std::to_string(value) +
-                        ", which a list cannot carry: the converter writes 0");
+      builder_.Report(false, [&] {
+        ImportMessage message;
+        message.kind = ImportKind::kValueDropped;
+        message.at = Position(key_at_);
+        message.entry = entries_;
+        message.text = Where() + "value is " + std::to_string(value) +
+                       ", which a list cannot carry: the converter writes 0";
+        return message;
+      });
     }
     return true;
   }
 
   std::string_view input_;
+  bool characters_;
   const char* furthest_;
+  std::size_t columns_line_ = 0;
+  std::optional<Utf8Columns> columns_;
   std::vector<std::size_t> line_starts_;
   ListBuilder builder_;
   int depth_ = 0;  // 0: the top, 1: in the array, 2: in an entry
@@ -248,5 +285,11 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 }  // namespace
 
 ImportResult ImportJson(std::string_view input, bool substitute) {
-  return JsonImport(input, substitute).Run();
+  JsonText json = DecodeJsonText(input);
+  if (json.fault) {
+    ListBuilder builder;
+    builder.Say(*json.fault);
+    return builder.Finish();
+  }
+  return JsonImport(json, substitute).Run();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "list/charset/cp437.h"
+#include "list/charset/eight_bit_evidence.h"
 #include "list/charset/shown_text.h"
 #include "list/list_bytes.h"
 #include "list/charset/utf8.h"
@@ -44,12 +45,15 @@ std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t 
   return i;
 }
 
-// Watches the text of each line for what only shows in its bytes: an LF
-// (once in the whole list), and UTF-8. A line counts as UTF-8 when every
-// byte beyond ASCII in it belongs to a UTF-8 character: code page 437 text
-// such as box drawing holds pairs that happen to be UTF-8 (CD BB for the
-// corner of a double box), but hardly ever a whole line of them. Its first
-// character is reported when the line ends.
+// Watches the text of each line for what only shows in its bytes: an LF,
+// UTF-8, Windows-1252 and UTF-16. A line counts as UTF-8 when every byte
+// beyond ASCII in it belongs to a UTF-8 character: code page 437 text such
+// as box drawing holds pairs that happen to be UTF-8 (CD BB for the corner
+// of a double box), but hardly ever a whole line of them. Its first
+// character is reported when the line ends, and so is an LF: one alone in
+// a line that ends at a CR is text there, and anything else is LF line
+// ends. The bytes of lines that are not UTF-8 are weighed for Windows-1252
+// until the verdict is settled.
 class TextScanner final : public LineWatcher {
  public:
   explicit TextScanner(FindingSink& sink) : sink_(sink) {}
@@ -65,17 +69,23 @@ class TextScanner final : public LineWatcher {
     maybe_utf8_ = true;
     first_ = {};
     pending_size_ = 0;
+    line_lfs_ = 0;
+    evidence_.StartLine(line);
   }
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
+    KeepStart(from, size);
     KeepDropped(from, size);
     FindNul(from + plain, size - plain, column_ + plain);
+    // Where in this piece the line is known not to be UTF-8.
+    std::size_t eight_bit_from = maybe_utf8_ ? size : 0;
     std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
+    if (!maybe_utf8_ && eight_bit_from == size) eight_bit_from = i;
     if (i < plain) i = plain;
     while (i < size) {
       if (maybe_utf8_) {
-        i = SkipPlainText(from, i, size, !lf_found_);
-      } else if (!lf_found_) {
+        i = SkipPlainText(from, i, size, WantLf());
+      } else if (WantLf()) {
         const void* lf = std::memchr(from + i, kLf, size - i);
         i = lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from)
                           : size;
@@ -84,25 +94,31 @@ class TextScanner final : public LineWatcher {
       }
       if (i == size) break;
       if (from[i] == kLf) {
-        lf_found_ = true;
-        Report(FindingKind::kLoneLf, column_ + i++);
+        if (line_lfs_++ == 0) first_lf_column_ = column_ + i;
+        ++i;
         continue;
       }
       // A byte beyond ASCII, while the line may still be UTF-8.
       Utf8Char c = DecodeUtf8(from + i, size - i);
       if (c.kind == Utf8Char::kInvalid) {
         maybe_utf8_ = false;
+        eight_bit_from = i;
         ++i;
       } else if (c.kind == Utf8Char::kIncomplete) {
         pending_size_ = size - i;
         std::memcpy(pending_, from + i, pending_size_);
         pending_column_ = column_ + i;
+        pending_before_ = i > 0 ? from[i - 1] : last_byte_;
         i = size;
       } else {
         Found(column_ + i, from + i, c);
         i += c.length;
       }
     }
+    if (eight_bit_from < size && !evidence_.settled()) {
+      evidence_.Add(from, size, eight_bit_from, column_, last_byte_);
+    }
+    last_byte_ = from[size - 1];
     column_ += size;
   }
 
@@ -140,14 +156,53 @@ class TextScanner final : public LineWatcher {
   std::size_t dropped_size() const { return dropped_size_; }
 
   // Reports the line's first UTF-8 character if the whole line is UTF-8,
-  // and a NUL byte that it holds.
-  void EndLine() {
+  // an LF in it, and a NUL byte that it holds; `end` is where its text
+  // ended.
+  void EndLine(LineEnd end) {
+    if (line_lfs_ > 0) {
+      if (line_lfs_ == 1 && end == LineEnd::kCr) {
+        if (!lf_in_line_found_) Report(FindingKind::kLfInLine, first_lf_column_);
+        lf_in_line_found_ = true;
+      } else {
+        Report(FindingKind::kLoneLf, first_lf_column_);
+        lone_lf_found_ = true;
+      }
+    }
     ReportUtf8();
     if (nul_column_ != 0) Report(FindingKind::kNotText, nul_column_);
     nul_column_ = 0;
+    evidence_.EndLine();
+  }
+
+  // Whether the file begins with a UTF-16 byte order mark.
+  bool Utf16() const {
+    return start_size_ == 2 && ((start_[0] == 0xFF && start_[1] == 0xFE) ||
+                                (start_[0] == 0xFE && start_[1] == 0xFF));
+  }
+
+  // Reports the list's bytes beyond ASCII as Windows text, if they read so.
+  void ReportEightBit() {
+    if (evidence_.verdict() != EightBitEvidence::Verdict::kWindows1252) return;
+    line_ = evidence_.first_windows_line();
+    entry_ = 0;
+    field_ = nullptr;
+    Finding finding = At(FindingKind::kWindows1252, evidence_.first_windows_column());
+    finding.bytes[0] = evidence_.first_windows_byte();
+    finding.byte_count = 1;
+    sink_.Report(finding);
   }
 
  private:
+  // An LF is looked for until LF line ends are found, and in a line only
+  // until it holds two.
+  bool WantLf() const { return !lone_lf_found_ && line_lfs_ < 2; }
+
+  // Keeps the file's first two bytes.
+  void KeepStart(const std::uint8_t* from, std::size_t size) {
+    if (line_ != 1 || column_ > 2) return;
+    for (std::size_t i = 0; i < size && start_size_ < 2; ++i) start_[start_size_++] = from[i];
+  }
+
   void ReportUtf8() {
     if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
     Finding finding = At(FindingKind::kUtf8, first_.column);
@@ -204,6 +259,10 @@ class TextScanner final : public LineWatcher {
       Utf8Char c = DecodeUtf8(pending_, pending_size_);
       if (c.kind == Utf8Char::kInvalid) {
         maybe_utf8_ = false;
+        // The bytes of the last piece that began it are weighed too.
+        if (!evidence_.settled()) {
+          evidence_.Add(pending_, pending_size_ - 1, 0, pending_column_, pending_before_);
+        }
         pending_size_ = 0;
         return i - 1;
       }
@@ -216,7 +275,14 @@ class TextScanner final : public LineWatcher {
   }
 
   FindingSink& sink_;
-  bool lf_found_ = false;
+  bool lone_lf_found_ = false;
+  bool lf_in_line_found_ = false;
+  std::size_t line_lfs_ = 0;  // LFs found in the line, up to two
+  std::uint64_t first_lf_column_ = 0;
+  EightBitEvidence evidence_;
+  std::uint8_t last_byte_ = 0;  // of the piece before
+  std::uint8_t start_[2] = {};
+  std::size_t start_size_ = 0;
   bool nul_found_ = false;
   std::uint64_t nul_column_ = 0;  // of a NUL found in the line, not yet reported
   std::uint64_t line_ = 1;
@@ -231,6 +297,7 @@ class TextScanner final : public LineWatcher {
   std::uint8_t pending_[4] = {};
   std::size_t pending_size_ = 0;
   std::uint64_t pending_column_ = 0;
+  std::uint8_t pending_before_ = 0;  // the byte in front of them
 };
 
 // How many entries' findings are held back, so that a finding that explains
@@ -254,6 +321,9 @@ class HoldingSink final : public FindingSink {
     sink_.Report(finding);
     Release();
   }
+
+  // Drops what is held.
+  void Discard() { held_.clear(); }
 
   // Reports what is held, and holds nothing from now on.
   void Release() {
@@ -312,6 +382,28 @@ std::string DescribeFinding(const Finding& f) {
              ": LF without a CR in front of it, which the converter does not take as a "
              "line end; a list saved with LF line ends reads as one long line "
              "(reported once); make a list with CR LF line ends with bbslist-import";
+    case FindingKind::kLfInLine:
+      return Where(f) +
+             ": an LF inside the line, which the converter keeps as a character of the "
+             "text (an MS-DOS screen shows it as \xe2\x97\x99) (reported once)";
+    case FindingKind::kCrCrLf:
+      return "the line ends in CR CR LF, as a list with CR LF line ends that was converted "
+             "once more has it: the converter reads such an end as a line end and an empty "
+             "line, so that every field after the first one shifts (reported once); make "
+             "the list right with bbslist-import";
+    case FindingKind::kWindows1252: {
+      std::string shown;
+      AppendCp437AsUtf8(f.bytes[0], shown);
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", f.bytes[0]);
+      return std::string("byte ") + hex + " and the others beyond ASCII read as Windows text "
+             "(Windows-1252), but the record file holds code page 437 and shows this one as " +
+             shown + "; import the list with bbslist-import --encoding windows-1252";
+    }
+    case FindingKind::kUtf16:
+      return "the list is UTF-16 text, as Windows saves \"Unicode\", which the converter "
+             "reads as single bytes, a NUL beside each letter; make a list of it with "
+             "bbslist-import, which reads UTF-16";
     case FindingKind::kUtf8: {
       std::string bytes, shown;
       char hex[4];
@@ -351,6 +443,10 @@ const char* FindingKindName(FindingKind kind) {
   switch (kind) {
     case FindingKind::kCut: return "cut";
     case FindingKind::kLoneLf: return "lone-lf";
+    case FindingKind::kLfInLine: return "lf-in-line";
+    case FindingKind::kCrCrLf: return "cr-cr-lf";
+    case FindingKind::kWindows1252: return "windows-1252";
+    case FindingKind::kUtf16: return "utf16";
     case FindingKind::kUtf8: return "utf8";
     case FindingKind::kAfterEndMark: return "after-end-mark";
     case FindingKind::kTooMany: return "too-many";
@@ -367,9 +463,15 @@ namespace {
 // Reads the entries of the list, reporting what is found in each.
 platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingSink& sink) {
   bool shift_reported = false;
+  // A line that ended at a CR without an LF, and where: the first half of
+  // a CR CR LF line end, if an empty line ended by CR LF follows.
+  bool lone_cr = false;
+  std::uint64_t lone_cr_line = 0, lone_cr_column = 0;
+  bool cr_cr_lf_reported = false;
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {
       sink.Report(ListFinding(FindingKind::kTooMany, reader.line(), 1, entry));
+      scanner.ReportEightBit();
       return {};
     }
     if (entry == kHeldEntries + 1) sink.Release();
@@ -383,8 +485,19 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     ForEachTextField(scratch, [&](const char* label, auto& field) {
       bool is_name = index++ == 0;
       scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
+      std::uint64_t start = reader.position();
       LineInfo info = reader.ReadLine(field, &scanner);
-      scanner.EndLine();
+      scanner.EndLine(info.end);
+      std::uint64_t end_bytes = reader.position() - start - info.length;
+      if (info.end == LineEnd::kCr) {
+        if (lone_cr && info.length == 0 && end_bytes == 2 && !cr_cr_lf_reported) {
+          cr_cr_lf_reported = true;
+          sink.Report(ListFinding(FindingKind::kCrCrLf, lone_cr_line, lone_cr_column, 0));
+        }
+        lone_cr = end_bytes == 1;
+        lone_cr_line = info.line;
+        lone_cr_column = info.length + 1;
+      }
       if (info.length > info.kept) {
         Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
         cut.field = label;
@@ -408,6 +521,12 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     });
     bool at_end = reader.AtEnd();
     if (!reader.error().ok()) return reader.error();
+    if (entry == 1 && scanner.Utf16()) {
+      // What UTF-16's bytes give the converter says nothing more.
+      sink.Discard();
+      sink.ReportFirst(ListFinding(FindingKind::kUtf16, 1, 1, 0));
+      return {};
+    }
     if (blank_name && (text_after_name || !at_end) && !shift_reported) {
       shift_reported = true;
       Finding shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
@@ -424,6 +543,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     }
     break;
   }
+  scanner.ReportEightBit();
   if (reader.AtEndMark()) {
     std::uint64_t line = reader.line(), column = reader.column();
     TextScanner::AfterEndMark watcher(scanner, line, column);

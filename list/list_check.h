@@ -14,7 +14,10 @@
 // The kinds of findings. DescribeFinding holds the words for each.
 enum class FindingKind : std::uint8_t {
   kCut,           // a line longer than its field: the rest is dropped
-  kLoneLf,        // an LF not behind a CR: no line end (reported once)
+  // An LF not behind a CR, which is no line end: LF line ends, reported
+  // once. One LF alone in a line that ends at a CR is kLfInLine instead.
+  kLoneLf,
+  kLfInLine,      // one LF inside a line of a CR LF list: text (reported once)
   kUtf8,          // a line of UTF-8 text: its first character
   kAfterEndMark,  // bytes behind the first Ctrl-Z, which are ignored
   kTooMany,       // a 513th group: the converter stops with status 1
@@ -27,6 +30,15 @@ enum class FindingKind : std::uint8_t {
   // A NUL byte, in a line or behind the end mark: text hardly ever holds
   // one, so the file is not the list it was taken for. Reported once.
   kNotText,
+  // CR CR LF line ends, which the converter reads as a line end and an
+  // empty line: every field after the first shifts. Reported once.
+  kCrCrLf,
+  // Bytes beyond ASCII that read as Windows-1252 text, not code page 437.
+  // Reported once, when the list has been read.
+  kWindows1252,
+  // UTF-16 text, by its byte order mark: reported alone, in place of all
+  // that its bytes would give.
+  kUtf16,
 };
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
@@ -42,7 +54,8 @@ struct Finding {
   // kCut: bytes dropped; kAfterEndMark: bytes ignored; kShortGroup: lines
   // the group has.
   std::uint64_t count;
-  // kUtf8: the character and its bytes. kShortGroup: whether the one line
+  // kUtf8: the character and its bytes; kWindows1252: the first byte that
+  // reads as Windows text, in `bytes`. kShortGroup: whether the one line
   // the group has is blank.
   char32_t character;
   std::uint8_t bytes[4];
@@ -63,8 +76,9 @@ std::string DescribeFinding(const Finding& finding);
 std::string DescribeBlankName(std::uint64_t line, std::size_t entry);
 
 // A short fixed name for each kind, for programs that read the findings:
-// "cut", "lone-lf", "utf8", "after-end-mark", "too-many", "short-entry",
-// "empty-list", "blank-line-groups" and "not-text".
+// "cut", "lone-lf", "lf-in-line", "utf8", "after-end-mark", "too-many",
+// "short-entry", "empty-list", "blank-line-groups", "not-text", "cr-cr-lf",
+// "windows-1252" and "utf16".
 const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.

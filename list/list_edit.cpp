@@ -101,11 +101,13 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
     InputPosition at{++number, 1};
     std::string what = "edit " + std::to_string(number) + ": ";
     if (std::optional<std::size_t> missing = MissingEntry(edit, entries.size())) {
-      builder.Fail(at, what + "the list has no entry " + std::to_string(*missing));
+      builder.Fail(ImportKind::kNoSuchEntry, at,
+                   what + "the list has no entry " + std::to_string(*missing));
       continue;
     }
     if (edit.field >= kTextFields) {
-      builder.Fail(at, what + "an entry has no field " + std::to_string(edit.field + 1));
+      builder.Fail(ImportKind::kNoSuchEntry, at,
+                   what + "an entry has no field " + std::to_string(edit.field + 1));
       continue;
     }
     switch (edit.kind) {
@@ -118,8 +120,8 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         });
         ImportResult encoded = encoder.Finish();
         for (ImportMessage& message : encoded.messages) {
-          (message.error ? builder.Fail(message.at, what + message.text)
-                         : builder.Warn(message.at, what + message.text));
+          message.text = what + message.text;
+          builder.Say(std::move(message));
         }
         if (encoded.failed) break;
         Entry& entry = entries[edit.entry - 1];

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <utility>
 
 #include "list/charset/cp437.h"
+#include "list/charset/eight_bit_evidence.h"
+#include "list/charset/shown_text.h"
 #include "list/charset/substitutes.h"
 #include "list/charset/utf16.h"
 #include "list/charset/utf8.h"
@@ -23,10 +24,6 @@ const std::array<TextField, kTextFields>& Fields() {
   return fields;
 }
 
-// Messages beyond this many of each kind are counted, not shown: a file
-// that is not a list at all should not bury the first ones.
-constexpr std::size_t kShownMessages = 100;
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string Hex(std::uint8_t byte) {
@@ -35,41 +32,68 @@ std::string Hex(std::uint8_t byte) {
   return hex;
 }
 
-std::string Where(std::size_t entry, std::size_t field) {
-  return "entry " + std::to_string(entry) + ", " + FieldLabel(field) + ": ";
+// Whether the CR at `at` of `text` begins a run of CRs with an LF behind
+// it; `lf` is then the LF's place.
+bool CrRunBeforeLf(std::string_view text, std::size_t at, std::size_t& lf) {
+  lf = text.find_first_not_of('\r', at);
+  return lf != text.npos && text[lf] == '\n';
 }
 
-// What 8-bit text that is not UTF-8 is most likely in: code page 437 when
-// most of its bytes beyond ASCII draw boxes and lines on an MS-DOS screen,
-// Windows-1252 (and Latin-1) otherwise.
-std::string EncodingHint(std::string_view text) {
-  std::size_t high = 0, drawing = 0;
-  for (char c : text) {
-    auto byte = static_cast<std::uint8_t>(c);
-    high += byte >= 0x80;
-    drawing += byte >= 0xB0 && byte <= 0xDF;
-  }
-  if (drawing * 2 >= high) {
-    return "; the list looks like code page 437, as MS-DOS wrote it: import it with "
-           "--encoding cp437 (or --encoding windows-1252 for a Windows text)";
-  }
-  return "; the list looks like a Windows text: import it with --encoding windows-1252 "
-         "(or --encoding cp437 for one from MS-DOS)";
-}
-
-// Calls `line(text, number)` for each line of `text`, ended by LF, CR LF or
-// CR; a line end at the very end starts no other line.
+// Calls `line(text, number, cr_run)` for each line of `text`, ended by LF,
+// CR LF or CR, or by several CRs in front of an LF (then `cr_run`); a line
+// end at the very end starts no other line. `line` returns false to stop.
 template <class Line>
 void ForEachLine(std::string_view text, Line&& line) {
   std::uint64_t number = 1;
+  std::size_t lone_crs_until = 0;  // the CRs before it have no LF behind them
   for (std::size_t start = 0; start < text.size(); ++number) {
     std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    if (!line(text.substr(start, end - start), number)) return;
-    start = end + 1;
-    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') {
-      ++start;
+    std::size_t next = end + 1;
+    bool cr_run = false;
+    if (end < text.size() && text[end] == '\r' && end >= lone_crs_until) {
+      std::size_t lf;
+      if (CrRunBeforeLf(text, end, lf)) {
+        cr_run = lf - end > 1;
+        next = lf + 1;
+      } else {
+        lone_crs_until = lf;  // each of these CRs ends a line of its own
+      }
     }
+    if (!line(text.substr(start, end - start), number, cr_run)) return;
+    start = next;
   }
+}
+
+// The line and column of byte `offset` of `text`, lines ended as
+// ForEachLine ends them; columns count UTF-8 characters, or with `bytes`
+// bytes.
+InputPosition PositionIn(std::string_view text, std::size_t offset, bool bytes = false) {
+  InputPosition at{1, 1};
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset;) {
+    if (text[i] == '\r') {
+      std::size_t lf;
+      if (CrRunBeforeLf(text, i, lf)) {
+        if (offset <= lf) break;  // in the line end
+        i = lf + 1;
+        ++at.line;
+      } else {
+        std::size_t ends = std::min(lf == text.npos ? text.size() : lf, offset) - i;
+        at.line += ends;
+        i += ends;
+      }
+      at.column = 1;
+      continue;
+    }
+    if (text[i] == '\n') {
+      ++at.line;
+      at.column = 1;
+    } else if (bytes || (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    ++i;
+  }
+  return at;
 }
 
 // The text of an input as the lines of the list read it: UTF-8, or code
@@ -81,19 +105,17 @@ struct Decoded {
   bool characters = false; // columns count characters, not bytes
 };
 
-// The line and column of byte `offset` of the decoded `text`, counted in
-// characters.
-InputPosition PositionIn(std::string_view text, std::size_t offset) {
-  InputPosition at{1, 1};
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      ++at.line;
-      at.column = 1;
-    } else if (text[i] != '\r' && (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) {
-      ++at.column;
-    }
-  }
-  return at;
+// The error for a UTF-16 text that stops at byte `fault` of `bytes` (its
+// mark left out), `decoded` being what came before.
+ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_view decoded) {
+  ImportMessage message;
+  message.error = true;
+  message.kind = ImportKind::kNotUtf16;
+  message.at = PositionIn(decoded, decoded.size());
+  message.text = bytes.size() - fault == 1
+                     ? "an odd byte at the end, which UTF-16 has no use for"
+                     : "a surrogate without its pair, which is not UTF-16";
+  return message;
 }
 
 // Reads `input` into `decoded` in the encoding asked for, or as UTF-16 when
@@ -106,38 +128,54 @@ bool Decode(std::string_view input, TextEncoding encoding, ListBuilder& builder,
     Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
     decoded.storage = std::move(utf16.utf8);
     if (utf16.fault) {
-      std::string_view rest = input.substr(2 + *utf16.fault);
-      builder.Fail(PositionIn(decoded.storage, decoded.storage.size()),
-                   rest.size() == 1 ? "an odd byte at the end, which UTF-16 has no use for"
-                                    : "a surrogate without its pair, which is not UTF-16");
+      builder.Say(Utf16Fault(input.substr(2), *utf16.fault, decoded.storage));
       return false;
     }
+    decoded.text = decoded.storage;
+    if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
     decoded.characters = true;
-  } else if (encoding == TextEncoding::kWindows1252) {
+    return true;
+  }
+  if (input.starts_with(kUtf8Mark)) {
+    input.remove_prefix(kUtf8Mark.size());
+    if (encoding != TextEncoding::kUtf8) {
+      builder.Warn(ImportKind::kByteOrderMark, {1, 1},
+                   std::string("the input begins with a UTF-8 byte order mark, which is no "
+                               "text of a list read as ") +
+                       (encoding == TextEncoding::kCp437 ? "code page 437" : "Windows-1252") +
+                       ": it is left out");
+    }
+  }
+  if (encoding == TextEncoding::kWindows1252) {
     for (std::size_t i = 0; i < input.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(input[i]);
       std::optional<char32_t> code = Windows1252ToUnicode(byte);
       if (!code) {
-        builder.Fail(PositionIn(input, i),
+        builder.Fail(ImportKind::kNotWindows1252, PositionIn(input, i, true),
                      "byte " + Hex(byte) + " stands for no character in Windows-1252");
         return false;
       }
       AppendUtf8(*code, decoded.storage);
     }
+    decoded.text = decoded.storage;
     decoded.characters = true;
-  } else {
-    decoded.text = input;
-    if (encoding == TextEncoding::kCp437) {
-      decoded.cp437 = true;
-    } else {
-      if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
-      builder.HintAtEncodingOf(decoded.text);
-    }
     return true;
   }
-  decoded.text = decoded.storage;
-  if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
+  decoded.text = input;
+  if (encoding == TextEncoding::kCp437) {
+    decoded.cp437 = true;
+  } else {
+    builder.HintAtEncodingOf(decoded.text);
+  }
   return true;
+}
+
+// What composes the glyphs of `bytes` of code page 437 as a screen shows
+// them, for naming what is written.
+std::string GlyphsOf(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), out);
+  return out;
 }
 
 }  // namespace
@@ -145,185 +183,469 @@ bool Decode(std::string_view input, TextEncoding encoding, ListBuilder& builder,
 const char* FieldLabel(std::size_t field) { return Fields()[field].label; }
 std::size_t FieldCapacity(std::size_t field) { return Fields()[field].capacity; }
 
-void ListBuilder::Say(bool error, InputPosition at, std::string text) {
-  if (error) result_.failed = true;
-  std::size_t& said = error ? errors_ : warnings_;
-  if (++said > kShownMessages) return;
-  result_.messages.push_back({error, at, std::move(text)});
+const char* ImportKindName(ImportKind kind) {
+  switch (kind) {
+    case ImportKind::kNotUtf8: return "not-utf8";
+    case ImportKind::kNotWindows1252: return "not-windows-1252";
+    case ImportKind::kNotUtf16: return "not-utf16";
+    case ImportKind::kNoForm: return "no-form";
+    case ImportKind::kNeedsSubstitute: return "needs-substitute";
+    case ImportKind::kUnfitSubstitute: return "unfit-substitute";
+    case ImportKind::kCr: return "cr";
+    case ImportKind::kEndMark: return "end-mark";
+    case ImportKind::kNinthLine: return "ninth-line";
+    case ImportKind::kTooMany: return "too-many";
+    case ImportKind::kNotJson: return "not-json";
+    case ImportKind::kNotDumpJson: return "not-dump-json";
+    case ImportKind::kUnknownKey: return "unknown-key";
+    case ImportKind::kDuplicateKey: return "duplicate-key";
+    case ImportKind::kBadValue: return "bad-value";
+    case ImportKind::kBadEdit: return "bad-edit";
+    case ImportKind::kNoSuchEntry: return "no-such-entry";
+    case ImportKind::kListFull: return "list-full";
+    case ImportKind::kWouldEmpty: return "would-empty";
+    case ImportKind::kSubstituted: return "substituted";
+    case ImportKind::kLonger: return "longer";
+    case ImportKind::kBlankLineGroups: return "blank-line-groups";
+    case ImportKind::kParagraphGap: return "paragraph-gap";
+    case ImportKind::kEmptyInput: return "empty";
+    case ImportKind::kShortLast: return "short-entry";
+    case ImportKind::kValueDropped: return "value-dropped";
+    case ImportKind::kCrRun: return "cr-run";
+    case ImportKind::kByteOrderMark: return "byte-order-mark";
+    case ImportKind::kNotShown: return "not-shown";
+  }
+  return "";
+}
+
+ImportMessage MessageAbout(ImportKind kind, InputPosition at, std::size_t entry,
+                           std::size_t field, std::string words) {
+  ImportMessage message;
+  message.kind = kind;
+  message.at = at;
+  message.entry = entry;
+  message.field = field;
+  message.text = "entry " + std::to_string(entry) + ", " + FieldLabel(field) + ": " + words;
+  return message;
+}
+
+void ListBuilder::Warn(ImportKind kind, InputPosition at, std::string text) {
+  Report(false, [&] {
+    ImportMessage message;
+    message.kind = kind;
+    message.at = at;
+    message.text = std::move(text);
+    return message;
+  });
+}
+
+void ListBuilder::Fail(ImportKind kind, InputPosition at, std::string text) {
+  Report(true, [&] {
+    ImportMessage message;
+    message.kind = kind;
+    message.at = at;
+    message.text = std::move(text);
+    return message;
+  });
 }
 
 const std::string& ListBuilder::Hint() {
-  if (hinted_text_) hint_ = EncodingHint(*std::exchange(hinted_text_, std::nullopt));
+  if (hinted_text_) {
+    std::string_view text = *std::exchange(hinted_text_, std::nullopt);
+    auto verdict = WeighEightBitText(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     text.size());
+    bool windows = verdict == EightBitEvidence::Verdict::kWindows1252;
+    hint_ = windows ? "; the list looks like a Windows text: import it with --encoding "
+                      "windows-1252 (or --encoding cp437 for one from MS-DOS)"
+                    : "; the list looks like code page 437, as MS-DOS wrote it: import it "
+                      "with --encoding cp437 (or --encoding windows-1252 for a Windows text)";
+    hint_options_ = {"--encoding cp437", "--encoding windows-1252"};
+    if (windows) std::swap(hint_options_[0], hint_options_[1]);
+  }
   return hint_;
 }
 
-void ListBuilder::EndText(std::size_t characters, std::size_t cut_at, std::size_t field,
-                          const std::string& where, const Locator& locate) {
-  result_.list += "\r\n";
-  std::size_t capacity = FieldCapacity(field);
-  if (characters > capacity) {
-    Warn(locate(cut_at), where + std::to_string(characters) +
-                             " characters, and the field holds " + std::to_string(capacity) +
-                             "; the converter drops the last " +
-                             std::to_string(characters - capacity) + ", from here on");
+// A text being added: where it goes and what was written of it.
+struct ListBuilder::Text {
+  std::size_t entry;
+  std::size_t field;
+  const Locator& locate;
+  std::size_t characters = 0;  // of code page 437, written
+  std::size_t cut_at = 0;      // the offset of the first character past the field
+};
+
+bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
+  auto fail = [&](ImportKind kind, std::string words, std::string substitute = {},
+                  std::vector<std::string> options = {}) {
+    Report(true, [&] {
+      ImportMessage message =
+          MessageAbout(kind, text.locate(offset), text.entry, text.field, std::move(words));
+      message.character = code;
+      message.substitute = std::move(substitute);
+      message.options = std::move(options);
+      return message;
+    });
+    return false;
+  };
+  // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
+  // would end the line or the list.
+  auto given = [&] {
+    return code < 0x20 ? std::string() : " (given as " + DescribeCharacter(code) + ")";
+  };
+  std::optional<std::uint8_t> byte = Cp437FromUnicode(code);
+  if (byte == kCr) return fail(ImportKind::kCr, "a CR, which would end the line here" + given());
+  if (byte == kEndMark) {
+    return fail(ImportKind::kEndMark, "a Ctrl-Z, which would end the list here" + given());
   }
+  std::string written;
+  if (byte) {
+    written = static_cast<char>(*byte);
+  } else {
+    std::optional<std::string_view> substitute = SubstituteFor(code);
+    if (!substitute) {
+      return fail(ImportKind::kNoForm,
+                  DescribeCharacter(code) + " has no form in code page 437, and no substitute");
+    }
+    // A substitute is text too: each of its characters is written as code
+    // page 437 has it, and named as it is written.
+    for (std::size_t i = 0; i < substitute->size();) {
+      Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(substitute->data()) + i,
+                              substitute->size() - i);
+      written += static_cast<char>(Cp437FromUnicode(c.code).value_or('?'));
+      i += c.length;
+    }
+    std::string shown = ShownText(GlyphsOf(written));
+    for (char w : written) {
+      auto b = static_cast<std::uint8_t>(w);
+      if (b == kCr || b == kLf || b == kEndMark) {
+        return fail(ImportKind::kUnfitSubstitute,
+                    DescribeCharacter(code) + " has no form in code page 437, and its nearest, " +
+                        shown + ", is written as " +
+                        (b == kCr   ? "a CR, which would end the line"
+                         : b == kLf ? "an LF, which editors take as a line end"
+                                    : "a Ctrl-Z, which would end the list"),
+                    shown);
+      }
+    }
+    if (!substitute_) {
+      return fail(ImportKind::kNeedsSubstitute,
+                  DescribeCharacter(code) +
+                      " has no form in code page 437; with --substitute it becomes " + shown,
+                  shown, {"--substitute"});
+    }
+    Report(false, [&] {
+      ImportMessage message =
+          MessageAbout(ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
+                       DescribeCharacter(code) + " becomes " + shown + ", which code page 437 has");
+      message.character = code;
+      message.substitute = shown;
+      return message;
+    });
+  }
+  std::size_t capacity = FieldCapacity(text.field);
+  if (text.characters <= capacity && text.characters + written.size() > capacity) {
+    text.cut_at = offset;
+  }
+  text.characters += written.size();
+  result_.list += written;
+  return true;
+}
+
+void ListBuilder::EndText(const Text& text) {
+  result_.list += "\r\n";
+  std::size_t capacity = FieldCapacity(text.field);
+  if (text.characters <= capacity) return;
+  Report(false, [&] {
+    return MessageAbout(ImportKind::kLonger, text.locate(text.cut_at), text.entry, text.field,
+                        std::to_string(text.characters) + " characters, and the field holds " +
+                            std::to_string(capacity) + "; the converter drops the last " +
+                            std::to_string(text.characters - capacity) + ", from here on");
+  });
 }
 
 void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t field,
                           const Locator& locate) {
-  std::string where = Where(entry, field);
-  std::size_t capacity = FieldCapacity(field);
+  Text state{entry, field, locate};
   auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::size_t characters = 0;
-  std::size_t cut_at = 0;
-  for (std::size_t i = 0; i < text.size();) {
+  // Characters are composed a segment at a time: each segment starts at a
+  // character that nothing before it can join, and holds the characters
+  // behind it that composing may change.
+  segment_.clear();
+  bool composing = false;
+  auto flush = [&] {
+    if (composing) Compose(segment_);
+    composing = false;
+    for (const PlacedCharacter& c : segment_) {
+      if (!Put(c.code, c.from, state)) return false;
+    }
+    segment_.clear();
+    return true;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // ASCII that ASCII follows joins nothing: the quick way.
+    if (bytes[i] < 0x80 && (i + 1 == text.size() || bytes[i + 1] < 0x80)) {
+      if (!flush() || !Put(bytes[i], i, state)) return;
+      ++i;
+      continue;
+    }
     Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
-    if (c.kind != Utf8Char::kValid) {
-      return Fail(locate(i), where + "byte " + Hex(bytes[i]) + " is not UTF-8" + Hint());
+    if (c.kind != Utf8Char::kValid) break;
+    if (MayChangeWhenComposed(c.code)) {
+      composing = true;
+    } else if (!flush()) {
+      return;
     }
-    std::optional<std::uint8_t> byte = Cp437FromUnicode(c.code);
-    // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
-    // would end the line or the list.
-    auto given = [&] {
-      return c.code < 0x20 ? std::string() : " (given as " + DescribeCharacter(c.code) + ")";
-    };
-    if (byte == kCr) {
-      return Fail(locate(i), where + "a CR, which would end the line here" + given());
-    }
-    if (byte == kEndMark) {
-      return Fail(locate(i), where + "a Ctrl-Z, which would end the list here" + given());
-    }
-    std::string plain;
-    if (byte) {
-      plain = static_cast<char>(*byte);
-    } else if (std::optional<std::string_view> substitute = SubstituteFor(c.code)) {
-      if (!substitute_) {
-        return Fail(locate(i), where + DescribeCharacter(c.code) +
-                                   " has no form in code page 437; with --substitute it "
-                                   "becomes " + std::string(*substitute));
-      }
-      Warn(locate(i), where + DescribeCharacter(c.code) + " becomes " +
-                          std::string(*substitute) + ", which code page 437 has");
-      for (char p : *substitute) plain += static_cast<char>(*Cp437FromUnicode(p));
-    } else {
-      return Fail(locate(i), where + DescribeCharacter(c.code) +
-                                 " has no form in code page 437, and no substitute");
-    }
-    if (characters < capacity + 1 && characters + plain.size() >= capacity + 1) cut_at = i;
-    characters += plain.size();
-    result_.list += plain;
+    segment_.push_back({c.code, i});
     i += c.length;
   }
-  EndText(characters, cut_at, field, where, locate);
+  if (!flush()) return;
+  if (i < text.size()) {
+    Report(true, [&] {
+      ImportMessage message = MessageAbout(ImportKind::kNotUtf8, locate(i), entry, field,
+                                           "byte " + Hex(bytes[i]) + " is not UTF-8" + Hint());
+      message.options = hint_options_;
+      return message;
+    });
+    return;
+  }
+  EndText(state);
 }
 
 void ListBuilder::AddCp437Text(std::string_view text, std::size_t entry, std::size_t field,
                                const Locator& locate) {
-  std::string where = Where(entry, field);
+  Text state{entry, field, locate};
   if (std::size_t mark = text.find(static_cast<char>(kEndMark)); mark != text.npos) {
-    return Fail(locate(mark), where + "a Ctrl-Z, which would end the list here");
+    Report(true, [&] {
+      return MessageAbout(ImportKind::kEndMark, locate(mark), entry, field,
+                          "a Ctrl-Z, which would end the list here");
+    });
+    return;
   }
   result_.list += text;
-  EndText(text.size(), FieldCapacity(field), field, where, locate);
+  state.characters = text.size();
+  state.cut_at = FieldCapacity(field);
+  EndText(state);
 }
 
 ImportResult ListBuilder::Finish() {
   InputPosition last = result_.messages.empty() ? InputPosition{1, 1} : result_.messages.back().at;
-  if (errors_ > kShownMessages) {
-    result_.messages.push_back(
-        {true, last, std::to_string(errors_ - kShownMessages) + " more errors not shown"});
-  }
-  if (warnings_ > kShownMessages) {
-    result_.messages.push_back(
-        {false, last, std::to_string(warnings_ - kShownMessages) + " more warnings not shown"});
+  for (bool error : {true, false}) {
+    std::size_t said = error ? errors_ : warnings_;
+    if (said <= kShownMessages) continue;
+    ImportMessage more;
+    more.error = error;
+    more.at = last;
+    more.text = std::to_string(said - kShownMessages) + " more " +
+                (error ? "errors" : "warnings") + " not shown";
+    result_.messages.push_back(std::move(more));
   }
   if (result_.failed) result_.list.clear();
   return std::move(result_);
 }
 
+namespace {
+
+// The lines of a text import, made into entries of eight lines or of a
+// paragraph each.
+class TextLines {
+ public:
+  TextLines(ListBuilder& builder, const Decoded& decoded, const TextImport& how)
+      : builder_(builder), decoded_(decoded), how_(how) {}
+
+  // Takes line `number`; false when the import cannot go on.
+  bool Take(std::string_view line, std::uint64_t number, bool cr_run) {
+    if (cr_run && !cr_run_told_) {
+      cr_run_told_ = true;
+      Utf8Columns columns(line);
+      builder_.Warn(ImportKind::kCrRun,
+                    {number, decoded_.characters ? columns.At(line.size()) : line.size() + 1},
+                    "the line ends in CRs doubled in front of an LF, as a list with CR LF "
+                    "line ends that was converted once more has them: each such end is taken "
+                    "as one line end (reported once)");
+    }
+    bool blank = IsBlankLine(line);
+    no_text_ = no_text_ && blank;
+    const std::uint64_t blank_before = std::exchange(blank_name_, 0);
+    if (blank_before != 0 && !shift_told_ && !blank) {
+      shift_told_ = true;
+      ImportMessage message;
+      message.kind = ImportKind::kBlankLineGroups;
+      message.at = {blank_before, 1};
+      message.entry = entries_;
+      message.options = {"--paragraphs"};
+      message.text = DescribeBlankName(blank_before, entries_) + "import with --paragraphs";
+      builder_.Say(std::move(message));
+    }
+    if (how_.paragraphs) {
+      if (blank) {
+        EndParagraph(number);
+        return true;
+      }
+      if (field_ == kTextFields) {
+        builder_.Fail(ImportKind::kNinthLine, {number, 1},
+                      "entry " + std::to_string(entries_) +
+                          " has a ninth line here: an entry holds 8, and a blank line ends it");
+        return false;
+      }
+    } else if (field_ == kTextFields) {
+      field_ = 0;
+    }
+    if (field_ == 0) {
+      entry_line_ = number;
+      if (++entries_ > kTableSlots) {
+        builder_.Fail(ImportKind::kTooMany, {number, 1},
+                      "this line starts entry 513, and a list holds at most 512");
+        return false;
+      }
+      blank_name_ = !how_.paragraphs && blank ? number : 0;
+      if (how_.paragraphs && blank_run_ > 0) {
+        gap_ = {blank_at_, blank_run_, lines_before_gap_, entries_ - 1};
+      }
+      blank_run_ = 0;
+    }
+    Add(line, number);
+    return true;
+  }
+
+  void Finish() {
+    if (entries_ == 0) {
+      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+                    "the input is empty, and so is the list: the converter still makes one "
+                    "entry, with every field empty");
+    } else if (how_.paragraphs) {
+      EndParagraph(entry_line_);
+    } else if (field_ < kTextFields && !builder_.failed()) {
+      ImportMessage message;
+      message.kind = ImportKind::kShortLast;
+      message.at = {entry_line_, 1};
+      message.entry = entries_;
+      message.text = "the last entry, " + std::to_string(entries_) + ", has only " +
+                     std::to_string(field_) + " of its 8 lines, so the fields from line" +
+                     std::to_string(field_ + 1) + " on stay empty";
+      builder_.Say(std::move(message));
+    }
+  }
+
+  bool no_text() const { return no_text_; }
+
+ private:
+  // A blank line that ends a paragraph, and the lines of the paragraph
+  // before it, which may be one entry with an empty field between them.
+  struct Gap {
+    std::uint64_t line = 0;    // the first blank line
+    std::size_t blanks = 0;    // blank lines in a row
+    std::size_t before = 0;    // lines of the paragraph before them
+    std::size_t entry = 0;     // the entry that paragraph made
+  };
+
+  void Add(std::string_view line, std::uint64_t number) {
+    Utf8Columns columns(line);
+    bool characters = decoded_.characters;
+    auto locate = [&](std::size_t offset) {
+      return InputPosition{number, characters ? columns.At(offset) : offset + 1};
+    };
+    if (decoded_.cp437) {
+      builder_.AddCp437Text(line, entries_, field_, locate);
+    } else {
+      builder_.AddText(line, entries_, field_, locate);
+    }
+    ++field_;
+  }
+
+  // Ends a paragraph at the blank line `number`, or at the end of the text:
+  // the fields that no line reached are empty.
+  void EndParagraph(std::uint64_t number) {
+    if (field_ == 0) {
+      blank_run_ += blank_run_ > 0;
+      return;
+    }
+    std::size_t lines = field_;
+    while (field_ < kTextFields) Add("", number);
+    field_ = 0;
+    if (gap_.blanks == 1 && !gap_told_ && gap_.before + 1 + lines <= kTextFields) {
+      gap_told_ = true;
+      ImportMessage message;
+      message.kind = ImportKind::kParagraphGap;
+      message.at = {gap_.line, 1};
+      message.entry = gap_.entry;
+      message.text =
+          "line " + std::to_string(gap_.line) + " is blank, and ends entry " +
+          std::to_string(gap_.entry) + " of " + std::to_string(gap_.before) +
+          " lines; entry " + std::to_string(gap_.entry + 1) + ", of the " +
+          std::to_string(lines) + " lines after it, would fit in the same entry with it: if " +
+          "it stands for an empty field, the two are one entry, which paragraphs cannot " +
+          "hold; write each entry as its eight lines, empty ones too, without --paragraphs " +
+          "(reported once)";
+      builder_.Say(std::move(message));
+    }
+    gap_ = {};
+    lines_before_gap_ = lines;
+    blank_at_ = number;
+    blank_run_ = 1;
+  }
+
+  ListBuilder& builder_;
+  const Decoded& decoded_;
+  const TextImport& how_;
+  std::size_t entries_ = 0;       // entries begun
+  std::size_t field_ = 0;         // the next field of the last of them
+  std::uint64_t entry_line_ = 1;  // the line it began on
+  // A blank line that starts an entry, straight followed by text: blank
+  // lines between the entries, which shift every line after them. An entry
+  // of nothing but blank lines is left alone.
+  std::uint64_t blank_name_ = 0;
+  bool shift_told_ = false;
+  bool cr_run_told_ = false;
+  bool no_text_ = true;
+  // In paragraphs: the blank lines since the last paragraph ended.
+  std::uint64_t blank_at_ = 0;
+  std::size_t blank_run_ = 0;
+  std::size_t lines_before_gap_ = 0;
+  Gap gap_;
+  bool gap_told_ = false;
+};
+
+}  // namespace
+
 ImportResult ImportText(std::string_view input, const TextImport& how) {
   ListBuilder builder(how.substitute);
   Decoded decoded;
   if (!Decode(input, how.encoding, builder, decoded)) return builder.Finish();
+  // Ctrl-Z from the first one on, with nothing behind, is the end mark and
+  // the padding of a file saved in whole blocks.
   std::string_view text = decoded.text;
-  if (text.ends_with(static_cast<char>(kEndMark))) text.remove_suffix(1);
-
-  std::size_t entries = 0;        // entries begun
-  std::size_t field = 0;          // the next field of the last of them
-  std::uint64_t entry_line = 1;   // the line it began on
-  auto add = [&](std::string_view line, std::uint64_t number) {
-    bool characters = decoded.characters;
-    auto locate = [line, number, characters](std::size_t offset) {
-      if (!characters) return InputPosition{number, offset + 1};
-      return InputPosition{number, PositionIn(line.substr(0, offset), offset).column};
-    };
-    if (decoded.cp437) {
-      builder.AddCp437Text(line, entries, field, locate);
-    } else {
-      builder.AddText(line, entries, field, locate);
-    }
-    ++field;
-  };
-  // The fields of an entry in paragraphs that no line reached are empty.
-  auto pad = [&](std::uint64_t number) {
-    while (field < kTextFields) add("", number);
-  };
-  // A blank line that starts an entry, straight followed by text: blank
-  // lines between the entries, which shift every line after them. An entry
-  // of nothing but blank lines is left alone.
-  std::uint64_t blank_name = 0;
-  bool shift_told = false;
-  ForEachLine(text, [&](std::string_view line, std::uint64_t number) {
-    const std::uint64_t blank_before = std::exchange(blank_name, 0);
-    if (blank_before != 0 && !shift_told && !IsBlankLine(line)) {
-      shift_told = true;
-      builder.Warn({blank_before, 1},
-                   DescribeBlankName(blank_before, entries) + "import with --paragraphs");
-    }
-    if (how.paragraphs) {
-      if (IsBlankLine(line)) {
-        if (field > 0) pad(number);
-        field = 0;
-        return true;
-      }
-      if (field == kTextFields) {
-        builder.Fail({number, 1}, "entry " + std::to_string(entries) +
-                                      " has a ninth line here: an entry holds 8, and a blank "
-                                      "line ends it");
-        return false;
-      }
-    } else if (field == kTextFields) {
-      field = 0;
-    }
-    if (field == 0) {
-      entry_line = number;
-      if (++entries > kTableSlots) {
-        builder.Fail({number, 1}, "this line starts entry 513, and a list holds at most 512");
-        return false;
-      }
-      blank_name = !how.paragraphs && IsBlankLine(line) ? number : 0;
-    }
-    add(line, number);
-    return true;
+  text = text.substr(0, text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
+  TextLines lines(builder, decoded, how);
+  ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
+    return lines.Take(line, number, cr_run);
   });
-  if (entries == 0) {
-    builder.Warn({1, 1}, "the input is empty, and so is the list: the converter still "
-                         "makes one entry, with every field empty");
-  } else if (how.paragraphs && field > 0) {
-    pad(entry_line);
-  } else if (!how.paragraphs && field < kTextFields && !builder.failed()) {
-    builder.Warn({entry_line, 1}, "the last entry, " + std::to_string(entries) + ", has only " +
-                                      std::to_string(field) +
-                                      " of its 8 lines, so the fields from line" +
-                                      std::to_string(field + 1) + " on stay empty");
+  if (!builder.failed()) lines.Finish();
+  ImportResult result = builder.Finish();
+  result.no_text = lines.no_text();
+  return result;
+}
+
+JsonText DecodeJsonText(std::string_view input) {
+  JsonText json;
+  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
+    Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
+    json.storage = std::move(utf16.utf8);
+    if (utf16.fault) json.fault = Utf16Fault(input.substr(2), *utf16.fault, json.storage);
+    json.text = json.storage;
+    json.characters = true;
+  } else {
+    json.text = input;
   }
-  return builder.Finish();
+  if (json.text.starts_with(kUtf8Mark)) json.text.remove_prefix(kUtf8Mark.size());
+  return json;
 }
 
 bool LooksLikeDumpJson(std::string_view input) {
-  if (input.starts_with(kUtf8Mark)) input.remove_prefix(kUtf8Mark.size());
-  std::size_t at = input.find_first_not_of(" \t\r\n");
-  if (at == input.npos || input[at] != '[') return false;
-  at = input.find_first_not_of(" \t\r\n", at + 1);
-  return at != input.npos && (input[at] == '{' || input[at] == ']');
+  JsonText json = DecodeJsonText(input);
+  std::string_view text = json.text;
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == text.npos || text[at] != '[') return false;
+  at = text.find_first_not_of(" \t\r\n", at + 1);
+  return at != text.npos && (text[at] == '{' || text[at] == ']');
 }

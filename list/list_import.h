@@ -13,23 +13,16 @@
 #include <string_view>
 #include <vector>
 
-// A place in the input: a 1-based line and column. The column counts bytes
-// of UTF-8 and code page 437 text, and characters of the others.
-struct InputPosition {
-  std::uint64_t line;
-  std::uint64_t column;
-};
-
-struct ImportMessage {
-  bool error;  // an error, or a warning
-  InputPosition at;
-  std::string text;
-};
+#include "list/charset/nfc.h"
+#include "list/import_message.h"
 
 struct ImportResult {
   std::string list;  // empty when there are errors
   std::vector<ImportMessage> messages;
   bool failed = false;
+  // The input held no text at all: nothing but line ends, spaces, tabs, a
+  // byte order mark and end marks.
+  bool no_text = false;
 };
 
 // At most this many bytes of input are taken: more than any list that
@@ -49,20 +42,33 @@ struct TextImport {
   bool substitute = false;
 };
 
-// Imports text, one line of input per list line, with LF, CR LF or CR
-// line ends and an optional byte order mark. One Ctrl-Z at the very end,
-// as MS-DOS editors write it, ends the text.
+// Imports text, one line of input per list line, with LF, CR LF or CR line
+// ends (CRs doubled in front of an LF count as one), an optional byte order
+// mark, and Ctrl-Z from the first one on, with nothing behind, as the end
+// mark and its padding. Text is brought to Unicode's composed form first.
 ImportResult ImportText(std::string_view input, const TextImport& how = {});
 
-// Imports the JSON array of bbslist-dump --format json; with `substitute`,
-// characters without a code page 437 form become their substitutes.
+// Imports the JSON array of bbslist-dump --format json, in UTF-8 or in
+// UTF-16 with a byte order mark; with `substitute`, characters without a
+// code page 437 form become their substitutes.
 ImportResult ImportJson(std::string_view input, bool substitute = false);
 
 // Whether `input` is JSON in the form bbslist-dump writes it: an array of
-// objects, or an empty one.
+// objects, or an empty one, in UTF-8 or in UTF-16 with a byte order mark.
 bool LooksLikeDumpJson(std::string_view input);
 
-// What both imports share: encoding each text into code page 437 and
+// JSON input as UTF-8: UTF-16 with a byte order mark decoded, a UTF-8 byte
+// order mark left out. Positions in decoded UTF-16 count characters.
+struct JsonText {
+  std::string storage;  // the decoded text, when it had to be decoded
+  std::string_view text;
+  bool characters = false;  // columns count characters, not bytes
+  // Where UTF-16 could not be decoded: its place, and why.
+  std::optional<ImportMessage> fault;
+};
+JsonText DecodeJsonText(std::string_view input);
+
+// What every import shares: encoding each text into code page 437 and
 // collecting the messages about it.
 class ListBuilder {
  public:
@@ -72,10 +78,10 @@ class ListBuilder {
   explicit ListBuilder(bool substitute = false) : substitute_(substitute) {}
 
   // Adds `text`, in UTF-8, as field `field` (0 to 7) of entry `entry` (from
-  // 1), followed by CR LF. A character without a code page 437 form (and
-  // without a substitute, or not asked to take one), invalid UTF-8, a CR or
-  // a Ctrl-Z is an error; a substitute and more characters than the field
-  // holds are warnings.
+  // 1), followed by CR LF. The text is brought to its composed form first.
+  // A character without a code page 437 form (and without a fit substitute,
+  // or not asked to take one), invalid UTF-8, a CR or a Ctrl-Z is an error;
+  // a substitute and more characters than the field holds are warnings.
   void AddText(std::string_view text, std::size_t entry, std::size_t field,
                const Locator& locate);
   // The same for `text` in code page 437 already, taken as it is.
@@ -84,18 +90,40 @@ class ListBuilder {
   // A byte that is not UTF-8 gets an error that says what encoding `text`,
   // the whole input, looks like; the text is looked at only then.
   void HintAtEncodingOf(std::string_view text) { hinted_text_ = text; }
-  void Warn(InputPosition at, std::string text) { Say(false, at, std::move(text)); }
-  void Fail(InputPosition at, std::string text) { Say(true, at, std::move(text)); }
+
+  // Counts a message; when it is among those shown, `make()` makes it, and
+  // it is kept with its severity. An error fails the import.
+  template <class Make>
+  void Report(bool error, Make&& make) {
+    if (error) result_.failed = true;
+    std::size_t& said = error ? errors_ : warnings_;
+    if (++said > kShownMessages) return;
+    ImportMessage message = make();
+    message.error = error;
+    result_.messages.push_back(std::move(message));
+  }
+  void Say(ImportMessage message) {
+    bool error = message.error;
+    Report(error, [&] { return std::move(message); });
+  }
+  void Warn(ImportKind kind, InputPosition at, std::string text);
+  void Fail(ImportKind kind, InputPosition at, std::string text);
+
   bool failed() const { return result_.failed; }
   ImportResult Finish();
 
+  // Messages beyond this many of each severity are counted, not shown: a
+  // file that is not a list at all should not bury the first ones.
+  static constexpr std::size_t kShownMessages = 100;
+
  private:
-  void Say(bool error, InputPosition at, std::string text);
+  struct Text;
+  // Adds one character of the text; false when it cannot be.
+  bool Put(char32_t code, std::size_t offset, Text& text);
+  // Ends a text: CR LF, and the warning for a text longer than its field.
+  void EndText(const Text& text);
   // The hint at the encoding, worked out the first time it is needed.
   const std::string& Hint();
-  // Ends a text: CR LF, and the warning for a text longer than its field.
-  void EndText(std::size_t characters, std::size_t cut_at, std::size_t field,
-               const std::string& where, const Locator& locate);
 
   ImportResult result_;
   std::size_t errors_ = 0;
@@ -103,7 +131,16 @@ class ListBuilder {
   bool substitute_;
   std::optional<std::string_view> hinted_text_;  // not yet looked at
   std::string hint_;
+  std::vector<std::string> hint_options_;  // the encodings it names, likelier first
+  // The characters of a text not yet added, from the last one that
+  // composing cannot join to what is before it.
+  std::vector<PlacedCharacter> segment_;
 };
+
+// A message about field `field` of entry `entry`: its words follow the
+// entry and the field's name, as "entry 2, line3: ".
+ImportMessage MessageAbout(ImportKind kind, InputPosition at, std::size_t entry,
+                           std::size_t field, std::string words);
 
 // The label ("name", "line2" ...) and capacity of field `field`, 0 to 7.
 const char* FieldLabel(std::size_t field);

@@ -62,3 +62,13 @@ std::string DescribeCharacter(char32_t code) {
   std::snprintf(number, sizeof number, " (U+%04X)", static_cast<unsigned>(code));
   return ShownCharacter(code) + number;
 }
+
+std::uint64_t Utf8Columns::At(std::size_t offset) {
+  if (offset > line_.size()) offset = line_.size();
+  auto starts_character = [&](std::size_t at) {
+    return (static_cast<std::uint8_t>(line_[at]) & 0xC0) != 0x80;
+  };
+  for (; offset_ < offset; ++offset_) column_ += starts_character(offset_);
+  while (offset_ > offset) column_ -= starts_character(--offset_);
+  return column_;
+}

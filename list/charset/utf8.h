@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What the bytes at a position hold.
 struct Utf8Char {
@@ -26,3 +27,17 @@ void AppendUtf8(char32_t code, std::string& out);
 // `code` shown for a person: the character and its number, as "ü (U+00FC)",
 // the character as an escape where a terminal would act on it.
 std::string DescribeCharacter(char32_t code);
+
+// The column, in characters from 1, of each byte of a line of UTF-8. Each
+// answer costs the bytes between its byte and the one asked for before, so
+// that places asked for in order cost one pass over the line.
+class Utf8Columns {
+ public:
+  explicit Utf8Columns(std::string_view line) : line_(line) {}
+  std::uint64_t At(std::size_t offset);
+
+ private:
+  std::string_view line_;
+  std::size_t offset_ = 0;
+  std::uint64_t column_ = 1;
+};

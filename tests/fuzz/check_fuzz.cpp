@@ -4,6 +4,7 @@
 // line or an LF in a field.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@ struct Reference {
     bool has_lf;
     std::size_t field;
     std::string text;
+    std::size_t end;  // bytes of its line end: 0, 1 for a CR alone, 2 for CR LF
   };
   std::vector<Line> lines;
   bool too_many = false;
@@ -47,12 +49,19 @@ Reference ReadReference(const std::string& list) {
       std::size_t start = at;
       while (at < end && list[at] != '\r') ++at;
       std::string text = list.substr(start, at - start);
-      ref.lines.push_back({number, text.size(), text.find('\n') != std::string::npos, field, text});
+      std::size_t line_end = 0;
       if (at < end) {
         ++at;
         ++number;
-        if (at < end && list[at] == '\n') ++at;
+        line_end = 1;
+        if (at < end && list[at] == '\n') {
+          ++at;
+          line_end = 2;
+        }
       }
+      ref.lines.push_back(
+          {number - (line_end > 0), text.size(), text.find('\n') != std::string::npos, field, text,
+           line_end});
     }
     if (at >= end) break;
   }
@@ -80,9 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOutcome pieces = CheckListFromMemory(list, 1 + size % 13);
   Require(Same(whole.findings, pieces.findings), "the same findings whatever the read size");
 
+  // UTF-16 by its mark is said alone.
+  if (list.rfind("\xFF\xFE", 0) == 0 || list.rfind("\xFE\xFF", 0) == 0) {
+    Require(whole.findings.size() == 1 && whole.findings[0].kind == FindingKind::kUtf16,
+            "UTF-16 is one finding, in place of the rest");
+    return 0;
+  }
   Reference ref = ReadReference(list);
   std::vector<Finding> cuts;
-  std::size_t lone_lf = 0, too_many = 0, after_mark = 0, shifts = 0, not_text = 0;
+  std::size_t lone_lf = 0, lf_in_line = 0, too_many = 0, after_mark = 0, shifts = 0,
+              not_text = 0, cr_cr_lf = 0;
   for (const Finding& f : whole.findings) {
     if (f.kind == FindingKind::kBlankLineGroups) ++shifts;
     if (f.kind == FindingKind::kNotText) ++not_text;
@@ -95,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(parsed.is_string() && parsed.get<std::string>() == words, "the words in JSON");
     if (f.kind == FindingKind::kCut) cuts.push_back(f);
     if (f.kind == FindingKind::kLoneLf) ++lone_lf;
+    if (f.kind == FindingKind::kLfInLine) ++lf_in_line;
+    if (f.kind == FindingKind::kCrCrLf) ++cr_cr_lf;
     if (f.kind == FindingKind::kTooMany) ++too_many;
     if (f.kind == FindingKind::kAfterEndMark) ++after_mark;
     if (f.kind == FindingKind::kUtf8) {
@@ -103,11 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // Every line longer than its field, and nothing else, is a cut.
+  // Every line longer than its field, and nothing else, is a cut. An LF
+  // alone in a line ended by a CR is text; any other LF is LF line ends,
+  // after which no LF is looked for.
   std::size_t cut = 0;
-  bool any_lf = false;
-  for (const Reference::Line& line : ref.lines) {
-    any_lf = any_lf || line.has_lf;
+  bool any_lone_lf = false, any_lf_in_line = false, any_cr_cr_lf = false;
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    const Reference::Line& line = ref.lines[i];
+    if (line.has_lf && !any_lone_lf) {
+      bool alone = std::count(line.text.begin(), line.text.end(), '\n') == 1 && line.end > 0;
+      (alone ? any_lf_in_line : any_lone_lf) = true;
+    }
+    if (i > 0 && ref.lines[i - 1].end == 1 && line.length == 0 && line.end == 2) {
+      any_cr_cr_lf = true;
+    }
     std::size_t capacity = kCapacities[line.field];
     if (line.length <= capacity) continue;
     Require(cut < cuts.size(), "each overlong line is reported");
@@ -120,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++cut;
   }
   Require(cut == cuts.size(), "no cut is reported that the converter does not make");
-  Require(lone_lf == (any_lf ? 1u : 0u), "an LF in a line is reported, once");
+  Require(lone_lf == (any_lone_lf ? 1u : 0u), "LF line ends are reported, once");
+  Require(lf_in_line == (any_lf_in_line ? 1u : 0u), "an LF alone in a line is reported, once");
+  Require(cr_cr_lf == (any_cr_cr_lf ? 1u : 0u), "CR CR LF line ends are reported, once");
   Require(too_many == (ref.too_many ? 1u : 0u), "a 513th entry is reported");
   if (!ref.too_many) {
     Require(not_text == (list.find('\0') != std::string::npos ? 1u : 0u),

@@ -1,0 +1,67 @@
+// What an import says of its input, as data first: a kind, a place, the
+// entry and field, the character and substitute it is about and the options
+// it names, and the words for a person made from them. A front end shows
+// the words, or hands the data to a program, which then never reads them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A place in the input: a 1-based line and column. The column counts bytes
+// of UTF-8 and code page 437 text, and characters of the others.
+struct InputPosition {
+  std::uint64_t line;
+  std::uint64_t column;
+};
+
+// The kinds of messages, errors first. ImportKindName gives each its name.
+enum class ImportKind : std::uint8_t {
+  kNotUtf8,          // a byte that is not UTF-8
+  kNotWindows1252,   // a byte that stands for no character in Windows-1252
+  kNotUtf16,         // an odd byte at the end, or a surrogate without its pair
+  kNoForm,           // a character code page 437 has no form for, and no substitute
+  kNeedsSubstitute,  // such a character with a substitute, which was not asked for
+  kUnfitSubstitute,  // one whose substitute would be a CR, an LF or a Ctrl-Z
+  kCr,               // a CR, in any form, inside a text: it would end the line
+  kEndMark,          // a Ctrl-Z, in any form, inside a text: it would end the list
+  kNinthLine,        // a ninth line in a paragraph
+  kTooMany,          // a 513th entry
+  kNotJson,          // text that is not JSON
+  kNotDumpJson,      // JSON, but not an array of entries as the dump writes it
+  kUnknownKey,       // a key that names no field
+  kDuplicateKey,     // a key given twice in one object
+  kBadValue,         // a value that its key does not take
+  kBadEdit,          // an edit of no known kind, or without what it needs
+  kNoSuchEntry,      // an edit names an entry or a field that the list lacks
+  kListFull,         // an edit would take the list past 512 entries
+  kWouldEmpty,       // an input with no text, to replace a list that has some
+  // Warnings: the list is made.
+  kSubstituted,      // a character became its substitute
+  kLonger,           // a text longer than its field
+  kBlankLineGroups,  // blank lines between entries, read as lines
+  kParagraphGap,     // a blank line in paragraphs that may stand for an empty field
+  kEmptyInput,       // nothing to make entries of
+  kShortLast,        // a last entry of fewer than eight lines
+  kValueDropped,     // a value other than 0, which a list cannot carry
+  kCrRun,            // CRs doubled in front of an LF, taken as one line end
+  kByteOrderMark,    // a UTF-8 byte order mark in front of text of another encoding
+  kNotShown,         // how many more messages of a severity there are
+};
+
+// A short fixed name for `kind`, such as "no-form", for programs.
+const char* ImportKindName(ImportKind kind);
+
+struct ImportMessage {
+  bool error = false;  // an error, or a warning
+  ImportKind kind = ImportKind::kNotShown;
+  InputPosition at{1, 1};
+  std::size_t entry = 0;              // from 1; 0 when it is about no one entry
+  std::optional<std::size_t> field;   // 0 for the name to 7 for line8
+  std::optional<char32_t> character;  // the character it is about
+  std::string substitute;             // the substitute taken or offered, UTF-8
+  std::vector<std::string> options;   // options of the command line it names
+  std::string text;                   // the words for a person
+};
