@@ -19,9 +19,10 @@ constexpr char kUsage[] = "usage: bbslist-check [--format text|json] [FILE]\n";
 constexpr char kHelp[] =
     "Reads a list as the converter reads it and reports what the converter\n"
     "will do that a person may not expect: blank lines between entries, lines\n"
-    "cut to their field, LF line ends, UTF-8 text, bytes after a Ctrl-Z, a\n"
-    "513th entry, a short last entry, and a NUL byte, which says the file is\n"
-    "no text list. Each finding is a line\n"
+    "cut to their field, LF and CR CR LF line ends, an LF inside a line, UTF-8,\n"
+    "Windows-1252 and UTF-16 text, bytes after a Ctrl-Z, a 513th entry, a\n"
+    "short last entry, and a NUL byte, which says the file is no text list.\n"
+    "Each finding is a line\n"
     "FILE:LINE:COLUMN: warning: TEXT.\n"
     "\n"
     "  --format text  the findings as lines for editors (the default)\n"

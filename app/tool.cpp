@@ -120,7 +120,13 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
                int open_failure,
                const std::function<int(platform::FileHandle, std::string_view)>& work) {
   platform::Os& os = platform::CurrentOs();
-  if (name == "-") return work(os.StandardInput(), stdin_name);
+  if (name == "-") {
+    if (os.IsTerminal(platform::StandardStream::kInput)) {
+      SayTo(program, std::string("reading standard input from the terminal: type it, then end "
+                                 "it with ") + platform::EndOfInputKeys());
+    }
+    return work(os.StandardInput(), stdin_name);
+  }
   std::string path(name);
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
 entries, a 1 MiB and a 256 MiB list of 512 groups of 256-byte and 64 KiB
-lines, a 1 GiB list of one line, and two JSON lists of nearly 16 MiB, their
-keys in the usual order and the other way round. With `small` after FOLDER,
+lines, a 1 GiB list of one line, two JSON lists of nearly 16 MiB, their
+keys in the usual order and the other way round, and a line of 2 Mi
+characters to substitute in UTF-8, Windows-1252 and UTF-16. With `small` after FOLDER,
 only the 512-entry list.
 
 usage: make_inputs.py FOLDER [small]"""
@@ -55,6 +56,14 @@ for order, keys in (("usual", labels + ["value"]), ("reversed", ["value"] + labe
                       for key in keys]
             out.write("  {" + ", ".join(fields) + "}" + (",\n" if n < 511 else "\n"))
         out.write("]\n")
+
+# One line of 2 Mi characters that code page 437 lacks, each with a
+# substitute, in each encoding the import reads: 4 MiB of UTF-8.
+os.makedirs(os.path.join(folder, "substitutes"), exist_ok=True)
+line = "\u00e3" * (2 << 20) + "\n"
+for name, codec, mark in (("utf-8", "utf-8", b""), ("windows-1252", "cp1252", b""),
+                          ("utf-16", "utf-16-le", b"\xff\xfe")):
+    write(f"substitutes/{name}.txt", [mark + line.encode(codec)])
 
 os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
 short_line = b"w" * 254 + b"\r\n"

@@ -81,6 +81,13 @@ echo "== bbslist-import of 16 MiB of JSON whose keys come the other way round, a
 turns "$work/json" $((10 * scale)) "reversed keys" \
   "reversed=$import --from json reversed.json" "usual=$import --from json usual.json"
 
+echo "== bbslist-import --substitute of one line of 2 Mi characters to substitute, each encoding against UTF-8"
+turns "$work/substitutes" $((10 * scale)) "Windows-1252 (2 MiB)" \
+  "windows-1252=$import --substitute --encoding windows-1252 windows-1252.txt" \
+  "utf-8=$import --substitute utf-8.txt"
+turns "$work/substitutes" $((10 * scale)) "UTF-16 (4 MiB)" \
+  "utf-16=$import --substitute utf-16.txt" "utf-8=$import --substitute utf-8.txt"
+
 echo "== bbslist-check against the converter, on the same lists"
 turns "$work/small" $((2000 * scale)) "check, 512 entries" "check=$check" "bbslist=$program"
 turns "$work/long" $((60 * scale)) "check, 256 MiB of 64 KiB lines" "check=$check" "bbslist=$program"

@@ -8,7 +8,8 @@
 
 std::optional<std::vector<ListEdit>> ReadEdits(std::string_view json, std::string& why) {
   using Json = nlohmann::json;
-  Json parsed = Json::parse(json, nullptr, false);
+  JsonText text = DecodeJsonText(json);
+  Json parsed = Json::parse(text.text, nullptr, false);
   if (!parsed.is_array()) {
     why = "the edits are not a JSON array";
     return std::nullopt;

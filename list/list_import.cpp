@@ -314,31 +314,32 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
       written += static_cast<char>(Cp437FromUnicode(c.code).value_or('?'));
       i += c.length;
     }
-    std::string shown = ShownText(GlyphsOf(written));
+    // Named as it is written; worked out only for a message that is shown.
+    auto shown = [&] { return ShownText(GlyphsOf(written)); };
     for (char w : written) {
       auto b = static_cast<std::uint8_t>(w);
       if (b == kCr || b == kLf || b == kEndMark) {
         return fail(ImportKind::kUnfitSubstitute,
                     DescribeCharacter(code) + " has no form in code page 437, and its nearest, " +
-                        shown + ", is written as " +
+                        shown() + ", is written as " +
                         (b == kCr   ? "a CR, which would end the line"
                          : b == kLf ? "an LF, which editors take as a line end"
                                     : "a Ctrl-Z, which would end the list"),
-                    shown);
+                    shown());
       }
     }
     if (!substitute_) {
       return fail(ImportKind::kNeedsSubstitute,
                   DescribeCharacter(code) +
-                      " has no form in code page 437; with --substitute it becomes " + shown,
-                  shown, {"--substitute"});
+                      " has no form in code page 437; with --substitute it becomes " + shown(),
+                  shown(), {"--substitute"});
     }
     Report(false, [&] {
-      ImportMessage message =
-          MessageAbout(ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
-                       DescribeCharacter(code) + " becomes " + shown + ", which code page 437 has");
+      ImportMessage message = MessageAbout(
+          ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
+          DescribeCharacter(code) + " becomes " + shown() + ", which code page 437 has");
       message.character = code;
-      message.substitute = shown;
+      message.substitute = shown();
       return message;
     });
   }

@@ -14,6 +14,9 @@ namespace platform {
 // The system's own words for `error`, such as "No such file or directory".
 std::string ErrorText(OsError error);
 
+// The keys that end what a person types at the terminal.
+const char* EndOfInputKeys();
+
 // The names in the current folder that differ from `name` only in letter
 // case, sorted; none where the system holds one file for all of them.
 std::vector<std::string> CaseVariants(const char* name);

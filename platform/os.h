@@ -52,6 +52,9 @@ struct Block {
   std::size_t size;
 };
 
+// The three streams a program starts with.
+enum class StandardStream : std::uint8_t { kInput, kOutput, kError };
+
 // Room for a path the system gives back, its terminating zero included.
 inline constexpr std::size_t kPathRoom = 4096;
 
@@ -115,6 +118,9 @@ class Os {
   virtual OsError Close(FileHandle file) = 0;
   // Standard input, for reading; it is not closed.
   virtual FileHandle StandardInput() = 0;
+  // Whether `stream` is a terminal (a console) that a person types at or
+  // reads, rather than a file or a pipe.
+  virtual bool IsTerminal(StandardStream stream) = 0;
   // Writes to standard output; may store fewer bytes than given.
   virtual IoResult WriteStdout(const void* data, std::size_t size) = 0;
   // Writes to standard error; may store fewer bytes than given.

@@ -211,6 +211,12 @@ class PosixOs final : public Os {
 
   FileHandle StandardInput() override { return STDIN_FILENO; }
 
+  bool IsTerminal(StandardStream stream) override {
+    return isatty(stream == StandardStream::kInput    ? STDIN_FILENO
+                  : stream == StandardStream::kOutput ? STDOUT_FILENO
+                                                      : STDERR_FILENO) == 1;
+  }
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteTo(STDOUT_FILENO, data, size);
   }
@@ -270,6 +276,8 @@ std::size_t FolderPartLength(const char* path) {
 }
 
 std::string ErrorText(OsError error) { return std::strerror(error.code); }
+
+const char* EndOfInputKeys() { return "Ctrl-D"; }
 
 std::vector<std::string> CaseVariants(const char* name) {
   std::vector<std::string> variants;

@@ -211,6 +211,14 @@ class WindowsOs final : public Os {
     return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE));
   }
 
+  bool IsTerminal(StandardStream stream) override {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(stream == StandardStream::kInput    ? STD_INPUT_HANDLE
+                                       : stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE
+                                                                           : STD_ERROR_HANDLE),
+                          &mode) != 0;
+  }
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
   }
@@ -253,6 +261,8 @@ std::size_t FolderPartLength(const char* path) {
   }
   return length;
 }
+
+const char* EndOfInputKeys() { return "Ctrl-Z and Enter"; }
 
 // Names are case-insensitive: a name is one file in any case.
 std::vector<std::string> CaseVariants(const char*) { return {}; }

@@ -157,6 +157,7 @@ class DosOs final : public Os {
   }
 
   FileHandle StandardInput() override { return 0; }
+  bool IsTerminal(StandardStream) override { return false; }
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return Move(dos::kWrite, kStandardOutput, data, size);

@@ -52,6 +52,9 @@ class ForwardingOs : public platform::Os {
   }
   platform::OsError Close(platform::FileHandle file) override { return target_.Close(file); }
   platform::FileHandle StandardInput() override { return target_.StandardInput(); }
+  bool IsTerminal(platform::StandardStream stream) override {
+    return target_.IsTerminal(stream);
+  }
   platform::IoResult WriteStdout(const void* data, std::size_t size) override {
     return target_.WriteStdout(data, size);
   }

@@ -19,6 +19,7 @@ class MemoryOs : public ForwardingOs {
   std::map<std::string, std::string> files;
   std::size_t read_size = 1 << 20;
   std::string input;  // what standard input holds
+  bool input_is_terminal = false;
   // What Inspect and FollowLinks tell of names, beside `files`: a
   // permission mode other than 0644, names the process may not write,
   // names a file has beside its own, folders, devices (a name whose writes
@@ -46,6 +47,10 @@ class MemoryOs : public ForwardingOs {
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
   platform::FileHandle StandardInput() override;
+  bool IsTerminal(platform::StandardStream stream) override {
+    return stream == platform::StandardStream::kInput ? input_is_terminal
+                                                      : ForwardingOs::IsTerminal(stream);
+  }
   platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
   platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override;
   platform::OsError CopyAccess(platform::FileHandle file,

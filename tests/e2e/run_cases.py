@@ -20,6 +20,8 @@ import dump_cases  # noqa: E402
 import everyday_cases  # noqa: E402
 import import_cases  # noqa: E402
 import safety_cases  # noqa: E402
+import typed_text_cases  # noqa: E402
+import unicode_oracle  # noqa: E402
 from harness import Runner, Tally, run_each  # noqa: E402
 
 
@@ -53,7 +55,9 @@ def main():
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     tally = Tally()
     run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
-             import_cases.ALL + safety_cases.ALL + everyday_cases.ALL, options.only, tally)
+             import_cases.ALL + safety_cases.ALL + everyday_cases.ALL + typed_text_cases.ALL +
+             unicode_oracle.ALL,
+             options.only, tally)
     return tally.end("end-to-end")
 
 

@@ -3,8 +3,10 @@
 // - paragraphs: refused, or a list that converts to one entry for each
 //   paragraph of lines between blank ones, its fields the paragraph's lines;
 // - code page 437: refused only for a Ctrl-Z inside, and otherwise the input
-//   itself with its line ends made CR LF;
-// - Windows-1252: the same as the UTF-8 import of the text it stands for;
+//   itself, a UTF-8 byte order mark and the end mark's padding left out, with
+//   its line ends made CR LF;
+// - Windows-1252: the same as the UTF-8 import of the text it stands for,
+//   a UTF-8 byte order mark in front left out;
 // - UTF-16: the bytes, when they are UTF-8, encoded in both byte orders
 //   with a byte order mark give what the UTF-8 import gives;
 // - substitutes: a list made without them is made the same with them, and
@@ -51,8 +53,7 @@ void CodePage437(const std::string& input) {
   TextImport how;
   how.encoding = TextEncoding::kCp437;
   ImportResult result = ImportText(input, how);
-  std::string text = input;
-  if (!text.empty() && text.back() == '\x1a') text.pop_back();  // a BOM is code page 437 here
+  std::string text = TextOf(input);
   bool refused = RequireMessagesAgree(result);
   std::vector<std::string> lines = Lines(text);
   Require(refused == (text.find('\x1a') != text.npos || lines.size() > 8 * 512),
@@ -67,8 +68,10 @@ void Windows1252(const std::string& input) {
   if (HasUtf16Mark(input)) return;
   TextImport how;
   how.encoding = TextEncoding::kWindows1252;
+  // A UTF-8 byte order mark in front is left out, as in any encoding.
+  std::string bytes = input.rfind("\xEF\xBB\xBF", 0) == 0 ? input.substr(3) : input;
   std::string utf8;
-  for (char c : input) {
+  for (char c : bytes) {
     std::optional<char32_t> code = Windows1252ToUnicode(static_cast<std::uint8_t>(c));
     if (!code) {
       Require(ImportText(input, how).failed, "Windows-1252: a byte of no character is refused");

@@ -1,28 +1,36 @@
 // What the import fuzz targets require of any import: messages that agree
 // with the outcome, and a list that converts to exactly the texts given,
 // compared as characters and as records decoded from code page 437, each by
-// the simplest rule that serves.
+// the simplest rule that serves. What composing does to a text is Python's
+// to say (tests/fuzz/oracle_tables.h): a text is compared as it is only
+// where Python's data says composing leaves it so.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "list/charset/cp437.h"
+#include "list/charset/utf8.h"
 #include "list/list_entry.h"
 #include "list/list_import.h"
 #include "tests/doubles/in_process_run.h"
+#include "tests/fuzz/oracle_tables.h"
 #include "tests/fuzz/require.h"
 
 // The text of an input in its lines, by the plain rule: LF, CR LF and CR
-// end a line, an end at the very end starts no other.
+// end a line, and so do CRs in a row with an LF behind them; an end at the
+// very end starts no other.
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      std::size_t crs = i;
+      while (crs < text.size() && text[crs] == '\r') ++crs;
+      if (crs > i && crs < text.size() && text[crs] == '\n') i = crs;
       lines.push_back(line);
       line.clear();
     } else {
@@ -34,11 +42,31 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 // An input as text: without a UTF-8 byte order mark in front, and without
-// one Ctrl-Z at the very end, which is no text.
+// the Ctrl-Z bytes at the very end, which are the end mark and its padding.
 inline std::string TextOf(std::string input) {
   if (input.rfind("\xEF\xBB\xBF", 0) == 0) input.erase(0, 3);
-  if (!input.empty() && input.back() == '\x1a') input.pop_back();
+  while (!input.empty() && input.back() == '\x1a') input.pop_back();
   return input;
+}
+
+// Whether composing leaves every character of the UTF-8 `text` as it is,
+// by Python's data: none decomposes, and none joins one before it.
+inline bool ComposesToItself(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i,
+                            text.size() - i);
+    if (c.kind != Utf8Char::kValid) return true;  // not text: refused whole
+    i += c.length;
+    if (c.code < 0x300) continue;
+    auto nfd_end = kPythonNfd + kPythonNfdCount;
+    auto nfd = std::lower_bound(kPythonNfd, nfd_end, c.code,
+                                [](const PythonNfd& d, char32_t x) { return d.code < x; });
+    if (nfd != nfd_end && nfd->code == c.code) return false;
+    if (std::binary_search(kPythonJoining, kPythonJoining + kPythonJoiningCount, c.code)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Whether an input begins with a UTF-16 byte order mark, either way round.
@@ -106,7 +134,8 @@ inline std::vector<std::string> DecodedTexts(const ListEntry& entry) {
 }
 
 // Requires that the list an import made converts to entries that hold
-// `texts` (eight per entry), each cut to its field.
+// `texts` (eight per entry), each cut to its field; a text that composing
+// changes is held to its place alone.
 inline void RequireConvertsTo(const std::string& list, const std::vector<std::string>& texts) {
   ReadOutcome read = ReadListFromMemory(list, 1 << 20);
   Require(!read.status, "the list made converts");
@@ -117,6 +146,7 @@ inline void RequireConvertsTo(const std::string& list, const std::vector<std::st
     std::array<TextField, kTextFields> fields = TextFieldsOf(read.entries[e]);
     for (std::size_t f = 0; f < kTextFields; ++f) {
       std::size_t i = e * 8 + f;
+      if (i < texts.size() && !ComposesToItself(texts[i])) continue;
       std::string wanted =
           i < texts.size() ? FirstCharacters(AsControls(texts[i]), fields[f].capacity) : "";
       Require(got[f] == wanted, "each text arrives, cut to its field");

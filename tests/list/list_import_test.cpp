@@ -168,6 +168,101 @@ TEST(ImportText, ReadsEachWayAsked) {
   for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
 }
 
+// What people's tools make of a list: substitutes that are not ASCII,
+// accents written apart, doubled CRs, end marks in blocks and byte order
+// marks, in every encoding.
+TEST(ImportText, WritesWhatItSays) {
+  struct Case {
+    ImportCase c;
+    TextImport how;
+  };
+  TextImport substitute;
+  substitute.substitute = true;
+  TextImport cp437;
+  cp437.encoding = TextEncoding::kCp437;
+  TextImport windows;
+  windows.encoding = TextEncoding::kWindows1252;
+  const std::string last1 = "the last entry, 1, has only 1 of its 8 lines";
+  const Case cases[] = {
+      {{"substitutes of code page 437's letters, and of two characters",
+        "Ath\xc3\xadna \xce\xac 20\xe2\x84\x83 \xc7\xa2 \xc4\xbf \xef\xbf\xa1 \xe2\x89\x89",
+        "Ath\xa1na \xe0 20\xf8" "C \x92 L\xfa \x9c \xf7\r\n",
+        {{false, 1, 9, "\xce\xac (U+03AC) becomes \xce\xb1, which"},
+         {false, 1, 14, "\xe2\x84\x83 (U+2103) becomes \xc2\xb0" "C, which"},
+         {false, 1, 18, "(U+01E2) becomes \xc3\x86"}, {false, 1, 21, "(U+013F) becomes L\xc2\xb7"},
+         {false, 1, 24, "(U+FFE1) becomes \xc2\xa3"}, {false, 1, 28, "(U+2249) becomes \xe2\x89\x88"},
+         {false, 1, 27, "22 characters, and the field holds 20"}, {false, 1, 1, last1}}},
+       substitute},
+      {{"a substitute that would be a Ctrl-Z stays an error", "x\xe2\x86\x9b\n", "",
+        {{true, 1, 2, "\xe2\x86\x9b (U+219B) has no form in code page 437, and its nearest, "
+                      "\xe2\x86\x92, is written as a Ctrl-Z"}}}, substitute},
+      {{"a substitute not asked for is named as it would be written", "\xce\xac\n", "",
+        {{true, 1, 1, "with --substitute it becomes \xce\xb1"}}}, {}},
+      {{"accents written apart compose: e and U+0301 is \xc3\xa9",
+        "Cafe\xcc\x81 Zu\xcc\x88rich\n", "Caf\x82 Z\x81rich\r\n", {{false, 1, 1, last1}}}, {}},
+      {{"marks in another order compose alike", "a\xcc\xa3\xcc\x82 a\xcc\x82\xcc\xa3\n", "",
+        {{true, 1, 1, "\xe1\xba\xad (U+1EAD) has no form"}}}, {}},
+      {{"a composed letter code page 437 lacks is substituted at its first part",
+        "xa\xcc\xa8\n", "xa\r\n", {{false, 1, 2, "\xc4\x85 (U+0105) becomes a"},
+                                    {false, 1, 1, last1}}}, substitute},
+      {{"a mark with nothing to join stays an error", "\xcc\x81x\n", "",
+        {{true, 1, 1, "(U+0301) has no form"}}}, {}},
+      {{"CRs doubled before an LF are one line end, told once",
+        "a\r\r\nb\r\r\r\nc\rd\n", "a\r\nb\r\nc\r\nd\r\n",
+        {{false, 1, 2, "CRs doubled in front of an LF"},
+         {false, 1, 1, "the last entry, 1, has only 4 of its 8 lines"}}}, {}},
+      {{"code page 437: CRs doubled, a byte order mark, the end mark padded",
+        "\xEF\xBB\xBF\xc9\xcd\r\r\nx\r\n\x1a\x1a\x1a", "\xc9\xcd\r\nx\r\n",
+        {{false, 1, 1, "a UTF-8 byte order mark, which is no text of a list read as code page 437"},
+         {false, 1, 3, "CRs doubled"}, {false, 1, 1, "has only 2 of its 8 lines"}}}, cp437},
+      {{"code page 437: a Ctrl-Z with text behind it is no padding", "ab\x1a\x1a" "c\x1a", "",
+        {{true, 1, 3, "a Ctrl-Z, which would end the list here"}}}, cp437},
+      {{"Windows-1252: a byte order mark left out, doubled CRs, padding",
+        "\xEF\xBB\xBF" "caf\xe9\r\r\n\x1a\x1a", "caf\x82\r\n",
+        {{false, 1, 1, "read as Windows-1252: it is left out"}, {false, 1, 5, "CRs doubled"},
+         {false, 1, 1, last1}}}, windows},
+      {{"UTF-16: doubled CRs, padding, a column in characters",
+        std::string("\xFF\xFE" "\xE9\0\r\0\r\0\n\0\x1a\0", 12), "\x82\r\n",
+        {{false, 1, 2, "CRs doubled"}, {false, 1, 1, last1}}}, {}},
+      {{"UTF-8: padding after the last line", "a\n\x1a\x1a\x1a\x1a", "a\r\n",
+        {{false, 1, 1, last1}}}, {}},
+  };
+  for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
+}
+
+// The example list typed as paragraphs, a blank line where a field is
+// empty, splits boards that are one: said at the first such blank line.
+TEST(ImportText, TellsABlankLineThatMayBeAnEmptyField) {
+  TextImport paragraphs;
+  paragraphs.paragraphs = true;
+  const std::string typed =
+      "The Lighthouse BBS\n(503) 555-0142\nPortland, OR\n(503) 555-0143\n14400\nFishing\n"
+      "Sysop\nFidoNet\n\nCornfield Exchange\n(515) 555-0198\nAmes, IA\n\n9600\nAgriculture\n"
+      "Sysop: Dale\nNights\n\nMidnight Oil\n(216) 555-0177\n";
+  ImportResult got = ImportText(typed, paragraphs);
+  EXPECT_FALSE(got.failed);
+  std::vector<const ImportMessage*> gaps;
+  for (const ImportMessage& m : got.messages) {
+    if (m.kind == ImportKind::kParagraphGap) gaps.push_back(&m);
+  }
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0]->at.line, 13u);
+  EXPECT_EQ(gaps[0]->entry, 2u);
+  EXPECT_NE(gaps[0]->text.find("line 13 is blank, and ends entry 2 of 3 lines; entry 3, of the "
+                               "4 lines after it"), std::string::npos) << gaps[0]->text;
+  EXPECT_NE(gaps[0]->text.find("without --paragraphs"), std::string::npos);
+  // Entries apart by one blank line, too long to be one entry, are not told.
+  ImportResult apart = ImportText("a\nb\nc\nd\ne\nf\ng\nh\n\nx\ny\n", paragraphs);
+  EXPECT_TRUE(apart.messages.empty());
+}
+
+TEST(ImportText, TellsAnInputWithoutText) {
+  for (const char* empty : {"", "\n\n", " \t\r\n", "\xEF\xBB\xBF", "\x1a\x1a"}) {
+    EXPECT_TRUE(ImportText(empty).no_text) << empty;
+  }
+  EXPECT_FALSE(ImportText("\n.\n").no_text);
+}
+
 TEST(ImportText, RefusesA513thEntry) {
   std::string input;
   for (int i = 0; i < 512 * 8; ++i) input += "x\n";

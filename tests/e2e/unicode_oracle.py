@@ -1,0 +1,238 @@
+"""bbslist-import held to an oracle that nobody here wrote: Python's own
+codecs and unicodedata. Each text is brought to its composed form by
+unicodedata.normalize("NFC"), each character encoded by the codec cp437, and
+each character that has no form there must be named by a warning at its
+place, whose substitute, encoded the same way, is what the list holds there.
+
+Python's cp437 codec knows no glyphs for the control bytes 01h to 1Fh and
+7Fh, which the import takes as those bytes: for those characters alone the
+oracle takes the glyph table from the project (list/charset/make_tables.py),
+and which characters have a substitute comes from there too. Everything
+else, what each character is after composing and which byte stands for it,
+is Python's."""
+import functools
+import os
+import random
+import re
+import sys
+import unicodedata
+
+from harness import expect
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "list", "charset"))
+import make_tables  # noqa: E402  the project's glyphs and substitutes
+
+GLYPHS = make_tables.GLYPHS
+LF_GLYPH, CR_GLYPH, END_MARK_GLYPH = GLYPHS[9], GLYPHS[12], GLYPHS[25]
+
+WARNING = re.compile(rb"^<stdin>:(\d+):(\d+): warning: entry \d+, \w+: .* \(U\+([0-9A-F]+)\) "
+                     rb"becomes (.*), which code page 437 has$")
+ERROR = re.compile(rb"^<stdin>:(\d+):(\d+): error: entry \d+, \w+: .* \(U\+([0-9A-F]+)\) ")
+
+
+def cp437(char):
+    """The byte that stands for `char`, by Python's codec, or the project's
+    glyph of a control byte; None when code page 437 has none."""
+    if char in GLYPHS:
+        index = GLYPHS.index(char)
+        return bytes([index + 1 if index < 31 else 0x7F])
+    try:
+        return char.encode("cp437")
+    except UnicodeEncodeError:
+        return None
+
+
+def cp437_text(text):
+    parts = [cp437(char) for char in text]
+    return None if None in parts else b"".join(parts)
+
+
+def has_form(char):
+    return cp437(char) is not None
+
+
+def fit_substitute(char):
+    """The project's substitute for `char` when the import may write it:
+    composing leaves `char` as it is, and its substitute writes no CR, LF
+    or Ctrl-Z."""
+    if unicodedata.normalize("NFC", char) != char or has_form(char):
+        return None
+    plain = make_tables.substitute(char)
+    if plain is None:
+        return None
+    encoded = cp437_text(plain)
+    return plain if encoded is not None and not set(encoded) & {10, 13, 26} else None
+
+
+@functools.cache
+def substituted_characters():
+    return [chr(code) for code in range(0x80, 0x110000) if fit_substitute(chr(code))]
+
+
+@functools.cache
+def unfit_substitutes():
+    out = []
+    for code in range(0x80, 0x110000):
+        char = chr(code)
+        if unicodedata.normalize("NFC", char) != char or has_form(char):
+            continue
+        plain = make_tables.substitute(char)
+        if plain is not None and set(cp437_text(plain)) & {10, 13, 26}:
+            out.append(char)
+    return out
+
+
+def decomposed_pool():
+    """Letters with accents written as the letter and its marks, as macOS
+    writes them; each composes into one character again."""
+    out = []
+    for code in list(range(0xC0, 0x250)) + list(range(0x386, 0x3D0)) + list(range(0x1E00, 0x1F00)):
+        char = chr(code)
+        parts = unicodedata.normalize("NFD", char)
+        if (parts != char and unicodedata.normalize("NFC", parts) == char and
+                (has_form(char) or fit_substitute(char))):
+            out.append(parts)
+    return out
+
+
+def pools(rng):
+    ascii_text = [chr(c) for c in range(0x20, 0x7F)] + ["\t"]
+    upper = list(bytes(range(0x80, 0x100)).decode("cp437"))
+    glyphs = [g for g in GLYPHS if g not in (CR_GLYPH, END_MARK_GLYPH)]
+    substitutes = substituted_characters()
+    return [(ascii_text, 6), (upper, 3), (glyphs, 1), (substitutes, 3), (decomposed_pool(), 2)]
+
+
+def random_line(rng, pool_weights, length, extra=()):
+    """A line of `length` units, each a text that composes into one
+    character, such that the line composes unit by unit."""
+    pools_, weights = zip(*pool_weights)
+    while True:
+        units = []
+        for _ in range(length):
+            units.append(rng.choice(rng.choices(pools_, weights)[0]))
+        units.extend(extra)
+        rng.shuffle(units)
+        line = "".join(units)
+        if unicodedata.normalize("NFC", line) == "".join(unicodedata.normalize("NFC", u)
+                                                         for u in units):
+            return units
+
+
+def parse_messages(stderr, pattern):
+    out = []
+    for line in stderr.split(b"\n"):
+        found = pattern.match(line)
+        if found:
+            out.append((int(found.group(1)), int(found.group(2)), int(found.group(3), 16),
+                        found.group(4).decode() if pattern is WARNING else None))
+    return out
+
+
+def expect_import_as_oracle(what, lines, run):
+    """Holds a clean import of `lines` (each a list of units) with
+    --substitute to the oracle: the list, byte for byte, and a warning at
+    each character that code page 437 lacks."""
+    expect(f"{what}: status", run.status, 0)
+    warnings = parse_messages(run.stderr, WARNING)
+    got = run.stdout.split(b"\r\n")
+    expect(f"{what}: lines", len(got), len(lines) + 1)
+    used = 0
+    for number, units in enumerate(lines, start=1):
+        wanted = bytearray()
+        column = 1
+        for unit in units:
+            char = unicodedata.normalize("NFC", unit)
+            encoded = cp437(char)
+            if encoded is None:
+                if used == len(warnings):
+                    raise AssertionError(f"{what}: no warning for {char!r} at {number}:{column}")
+                line, at, code, plain = warnings[used]
+                used += 1
+                expect(f"{what}: the warning's place and character", (line, at, code),
+                       (number, column, ord(char)))
+                encoded = cp437_text(plain)
+                if encoded is None:
+                    raise AssertionError(f"{what}: substitute {plain!r} has no form")
+            wanted += encoded
+            column += len(unit.encode("utf-8"))
+        expect(f"{what}: line {number}", got[number - 1], bytes(wanted))
+    expect(f"{what}: no other warning of a substitute", used, len(warnings))
+
+
+def import_holds_to_pythons_codecs(runner, folder):
+    """Random text of ASCII, code page 437's letters and glyphs, characters
+    with substitutes and accents written apart: with --substitute, each list
+    made is what Python's NFC and cp437 codec make of it; without, the first
+    character code page 437 lacks in each line is the error at its place."""
+    if not runner.tools.get("import"):
+        return "no bbslist-import given"
+    rng = random.Random(int(os.environ.get("BBSLIST_ORACLE_SEED", "437")))
+    cases = int(os.environ.get("BBSLIST_ORACLE_CASES", "120"))
+    weights = pools(rng)
+    lacking = ["\u20ac", "\U0001F600", "\u4e2d", "\uac00", "\u1100\u1161"]
+    for case in range(cases):
+        # Eight lines, one entry, few enough warnings that every one is shown.
+        lines = [random_line(rng, weights, rng.randint(0, 10)) for _ in range(8)]
+        text = "\n".join("".join(units) for units in lines)
+        text += rng.choice(["\n", "\r\n", ""] if lines[-1] else ["\n", "\r\n"])
+        run = runner.tool("import", folder, ["--substitute"], stdin=text.encode("utf-8"))
+        expect_import_as_oracle(f"case {case}", lines, run)
+        # The same with a character that has no form and no substitute, or
+        # without --substitute: the first character without a form in each
+        # line is the error there.
+        spoiled = [random_line(rng, weights, rng.randint(0, 6),
+                               extra=[rng.choice(lacking)] if rng.random() < 0.5 else [])
+                   for _ in range(8)]
+        text = "\n".join("".join(units) for units in spoiled) + "\n"
+        run = runner.tool("import", folder, stdin=text.encode("utf-8"))
+        wanted_errors = []
+        for number, units in enumerate(spoiled, start=1):
+            column = 1
+            for unit in units:
+                char = unicodedata.normalize("NFC", unit)
+                if not has_form(char):
+                    wanted_errors.append((number, column, ord(char), None))
+                    break
+                column += len(unit.encode("utf-8"))
+        expect(f"case {case} without --substitute: status", run.status, 1 if wanted_errors else 0)
+        expect(f"case {case} without --substitute: errors", parse_messages(run.stderr, ERROR),
+               wanted_errors)
+        if not wanted_errors:
+            expect(f"case {case} without --substitute: the list", run.stdout,
+                   b"".join(cp437_text(unicodedata.normalize("NFC", "".join(u))) + b"\r\n"
+                            for u in spoiled))
+    print(f"     oracle: {cases} texts of eight lines, each with and without --substitute")
+
+
+def substitute_table_in_full(runner, folder):
+    """Every character that has a substitute, in runs of eighty: each
+    warning names the project's substitute at the character's place, and
+    the list holds that substitute as Python's codec encodes it. A
+    substitute that would write a CR, an LF or a Ctrl-Z stays an error."""
+    if not runner.tools.get("import"):
+        return "no bbslist-import given"
+    chars = substituted_characters()
+    for start in range(0, len(chars), 80):
+        batch = chars[start:start + 80]
+        lines = [[c for pair in zip(batch[i:i + 10], " " * 10) for c in pair]
+                 for i in range(0, len(batch), 10)]
+        lines += [[] for _ in range(8 - len(lines))]
+        text = "\n".join("".join(units) for units in lines) + "\n"
+        run = runner.tool("import", folder, ["--substitute"], stdin=text.encode("utf-8"))
+        what = f"substitutes from U+{ord(batch[0]):04X}"
+        expect_import_as_oracle(what, lines, run)
+        named = {code: plain for _, _, code, plain in parse_messages(run.stderr, WARNING)}
+        for char in batch:
+            expect(f"{what}: the substitute of U+{ord(char):04X}", named.get(ord(char)),
+                   fit_substitute(char))
+    for char in unfit_substitutes():
+        run = runner.tool("import", folder, ["--substitute"], stdin=f"x{char}\n".encode())
+        expect(f"U+{ord(char):04X}: refused", (run.status, run.stdout), (1, b""))
+        expect(f"U+{ord(char):04X}: at its place", parse_messages(run.stderr, ERROR),
+               [(1, 2, ord(char), None)])
+    print(f"     substitutes: {len(chars)} written, {len(unfit_substitutes())} refused")
+
+
+ALL = [import_holds_to_pythons_codecs, substitute_table_in_full]
