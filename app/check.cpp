@@ -10,7 +10,7 @@
 #include "list/record_text.h"
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace {
 

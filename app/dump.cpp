@@ -12,7 +12,7 @@
 #include "list/record_writer.h"
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "list/list_import.h"
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ int ReadWhole(std::string_view name, Input& input, std::string_view& shown) {
 // Writes the list `imported` made of the input `name`, with its messages;
 // returns the status.
 int WriteList(const ImportResult& imported, std::string_view name, const ToolArgs& options) {
-  platform::Os& os = platform::CurrentOs();
+  platform::ToolOs& os = platform::CurrentToolOs();
   std::string messages;
   std::string shown = ShownText(name);
   for (const ImportMessage& message : imported.messages) {

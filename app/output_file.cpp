@@ -4,7 +4,7 @@
 
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string Octal(std::uint32_t mode) {
 platform::WriteOutcome WriteAndClose(platform::FileHandle file, std::string_view data) {
   platform::Block block{data.data(), data.size()};
   platform::WriteOutcome outcome = platform::WriteAll(file, &block, 1);
-  platform::OsError closed = platform::CurrentOs().Close(file);
+  platform::OsError closed = platform::CurrentToolOs().Close(file);
   if (outcome.ok()) outcome.error = closed;
   return outcome;
 }
@@ -31,7 +31,7 @@ platform::WriteOutcome WriteAndClose(platform::FileHandle file, std::string_view
 std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
                                                  const std::string& shown,
                                                  const PathFacts& facts, std::string_view data) {
-  platform::Os& os = platform::CurrentOs();
+  platform::ToolOs& os = platform::CurrentToolOs();
   std::string folder = target.substr(0, platform::FolderPartLength(target.c_str()));
   std::string base = target.substr(folder.size());
   char temporary[platform::kPathRoom];
@@ -67,7 +67,7 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
 }  // namespace
 
 std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view data) {
-  platform::Os& os = platform::CurrentOs();
+  platform::ToolOs& os = platform::CurrentToolOs();
   std::string shown = ShownText(path);
   char target[platform::kPathRoom];
   platform::OsError error = os.FollowLinks(path.c_str(), target, sizeof target);

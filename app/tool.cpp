@@ -7,7 +7,7 @@
 #include "common/console.h"
 #include "list/charset/shown_text.h"
 #include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void SayTo(std::string_view program, std::string_view message) {
   line += ": ";
   line += message;
   line += '\n';
-  platform::CurrentOs().WriteStderr(line.data(), line.size());
+  platform::CurrentToolOs().WriteStderr(line.data(), line.size());
 }
 
 std::size_t TakeChoice(ToolArgs& args, std::string_view option,
@@ -85,7 +85,7 @@ std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program
                                   std::string_view usage, std::string_view help) {
   if (!args.wrong.empty()) {
     std::string said = std::string(program) + ": " + args.wrong + "\n" + std::string(usage);
-    platform::CurrentOs().WriteStderr(said.data(), said.size());
+    platform::CurrentToolOs().WriteStderr(said.data(), said.size());
     return 2;
   }
   if (args.help) {
@@ -101,7 +101,7 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
   std::size_t got = 0;
   while (got < size) {
     platform::IoResult part =
-        platform::CurrentOs().Read(file, static_cast<char*>(buffer) + got, size - got);
+        platform::CurrentToolOs().Read(file, static_cast<char*>(buffer) + got, size - got);
     if (!part.error.ok()) return {got, part.error};
     if (part.bytes == 0) break;
     got += part.bytes;
@@ -119,11 +119,11 @@ bool WriteOutOrSay(std::string_view program, std::string_view text) {
 int RunOnInput(std::string_view program, std::string_view name, std::string_view stdin_name,
                int open_failure,
                const std::function<int(platform::FileHandle, std::string_view)>& work) {
-  platform::Os& os = platform::CurrentOs();
+  platform::ToolOs& os = platform::CurrentToolOs();
   if (name == "-") {
     if (os.IsTerminal(platform::StandardStream::kInput)) {
       SayTo(program, std::string("reading standard input from the terminal: type it, then end "
-                                 "it with ") + platform::EndOfInputKeys());
+                                 "it with ") + os.EndOfInputKeys());
     }
     return work(os.StandardInput(), stdin_name);
   }
@@ -131,7 +131,7 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
   platform::OpenResult file = os.OpenForReading(path.c_str());
   if (!file.error.ok()) {
     std::string why = platform::ErrorText(file.error);
-    std::vector<std::string> variants = platform::CaseVariants(path.c_str());
+    std::vector<std::string> variants = os.CaseVariants(path.c_str());
     if (platform::ExitCodeFor(file.error, platform::Transfer::kRead) == 2 &&
         variants.size() > 1) {
       // The converter takes a name in another letter case only when one

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 struct ToolArgs {
   // Options given with a value, as `--name VALUE` or `--name=VALUE`.

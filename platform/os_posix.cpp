@@ -21,8 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 #include "platform/os_posix_paths.h"
 
 namespace platform {
@@ -95,7 +94,7 @@ IoResult WriteTo(int fd, const void* data, std::size_t size) {
   return {static_cast<std::size_t>(put), {}};
 }
 
-class PosixOs final : public Os {
+class PosixOs final : public ToolOs {
  public:
   PosixOs() {
 #ifdef __GLIBC__
@@ -240,6 +239,17 @@ class PosixOs final : public Os {
   }
 
   [[noreturn]] void Exit(int status) override { _exit(status); }
+
+  std::string ErrorText(OsError error) override { return std::strerror(error.code); }
+
+  std::vector<std::string> CaseVariants(const char* name) override {
+    std::vector<std::string> variants;
+    ForEachCaseVariant(name, [&](const char* variant) { variants.emplace_back(variant); });
+    std::sort(variants.begin(), variants.end());
+    return variants;
+  }
+
+  const char* EndOfInputKeys() override { return "Ctrl-D"; }
 };
 
 }  // namespace
@@ -275,18 +285,7 @@ std::size_t FolderPartLength(const char* path) {
   return slash != nullptr ? static_cast<std::size_t>(slash - path) + 1 : 0;
 }
 
-std::string ErrorText(OsError error) { return std::strerror(error.code); }
-
-const char* EndOfInputKeys() { return "Ctrl-D"; }
-
-std::vector<std::string> CaseVariants(const char* name) {
-  std::vector<std::string> variants;
-  ForEachCaseVariant(name, [&](const char* variant) { variants.emplace_back(variant); });
-  std::sort(variants.begin(), variants.end());
-  return variants;
-}
-
-Os& NativeOs() {
+ToolOs& NativeToolOs() {
   static PosixOs os;
   return os;
 }

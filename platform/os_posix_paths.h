@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace platform::posix {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/error_text.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 namespace platform {
 namespace {
@@ -56,7 +56,7 @@ BOOL WINAPI OnBreak(DWORD event) {
   return FALSE;
 }
 
-class WindowsOs final : public Os {
+class WindowsOs final : public ToolOs {
  public:
   OpenResult OpenForReading(const char* name) override {
     // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it is
@@ -232,6 +232,25 @@ class WindowsOs final : public Os {
 
   void CatchBreak() override { SetConsoleCtrlHandler(OnBreak, TRUE); }
 
+  // Names are case-insensitive: a name is one file in any case.
+  std::vector<std::string> CaseVariants(const char*) override { return {}; }
+
+  const char* EndOfInputKeys() override { return "Ctrl-Z and Enter"; }
+
+  std::string ErrorText(OsError error) override {
+    char text[256];
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.code), 0, text, sizeof text, nullptr);
+    // The system's text ends in a full stop and CR LF.
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == '.')) {
+      --length;
+    }
+    if (length == 0) return "error " + std::to_string(error.code);
+    return std::string(text, length);
+  }
+
   [[noreturn]] void Exit(int status) override {
     ExitProcess(static_cast<UINT>(status));
   }
@@ -262,26 +281,7 @@ std::size_t FolderPartLength(const char* path) {
   return length;
 }
 
-const char* EndOfInputKeys() { return "Ctrl-Z and Enter"; }
-
-// Names are case-insensitive: a name is one file in any case.
-std::vector<std::string> CaseVariants(const char*) { return {}; }
-
-std::string ErrorText(OsError error) {
-  char text[256];
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error.code), 0, text, sizeof text, nullptr);
-  // The system's text ends in a full stop and CR LF.
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "error " + std::to_string(error.code);
-  return std::string(text, length);
-}
-
-Os& NativeOs() {
+ToolOs& NativeToolOs() {
   static WindowsOs os;
   return os;
 }

@@ -46,11 +46,9 @@ enum Function : std::uint8_t {
   kClose = 0x3E,
   kRead = 0x3F,
   kWrite = 0x40,
-  kDelete = 0x41,
   kAllocate = 0x48,
   kFree = 0x49,
   kExit = 0x4C,
-  kRename = 0x56,
   kExtendedError = 0x59,
 };
 

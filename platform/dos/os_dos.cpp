@@ -31,9 +31,7 @@ using dos::CallDos;
 using dos::OffsetOf;
 using dos::Registers;
 
-constexpr int kInvalidFunction = 1;
 constexpr std::uint16_t kStandardOutput = 1;
-constexpr std::uint16_t kStandardError = 2;
 // The most one call moves: DOS counts in 16 bits.
 constexpr std::size_t kMostPerCall = 0xFE00;
 
@@ -96,43 +94,6 @@ class DosOs final : public Os {
     return CallWithName(dos::kCreate, 0, 0, name);  // ordinary attributes
   }
 
-  OpenResult OpenForWritingAsIs(const char* name) override {
-    return CallWithName(dos::kOpen, 0x01, 0, name);  // write only
-  }
-
-  // What only the companion programs ask for, which are not built for DOS.
-  OpenResult CreateTemporary(const char*, const char*, const char*, char*,
-                             std::size_t) override {
-    return {kNoFile, OsError{kInvalidFunction}};
-  }
-  void KeepOnInterrupt() override {}
-  OsError Inspect(const char*, PathFacts&) override { return OsError{kInvalidFunction}; }
-  OsError FollowLinks(const char*, char*, std::size_t) override {
-    return OsError{kInvalidFunction};
-  }
-  OsError CopyAccess(FileHandle, const PathFacts&) override { return {}; }
-  OsError Flush(FileHandle) override { return {}; }
-  OsError FlushFolder(const char*) override { return {}; }
-
-  OsError Rename(const char* from, const char* to) override {
-    // DOS renames over no existing file: the one there goes first.
-    Remove(to);
-    Registers r;
-    r.ax = Function(dos::kRename);
-    r.dx = OffsetOf(from);
-    r.di = OffsetOf(to);
-    CallDos(r);
-    return r.carry ? ErrorOf(r) : OsError{};
-  }
-
-  OsError Remove(const char* name) override {
-    Registers r;
-    r.ax = Function(dos::kDelete);
-    r.dx = OffsetOf(name);
-    CallDos(r);
-    return r.carry ? ErrorOf(r) : OsError{};
-  }
-
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
     return Move(dos::kRead, file, buffer, size);
   }
@@ -156,15 +117,10 @@ class DosOs final : public Os {
     return r.carry ? ErrorOf(r) : OsError{};
   }
 
-  FileHandle StandardInput() override { return 0; }
   bool IsTerminal(StandardStream) override { return false; }
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return Move(dos::kWrite, kStandardOutput, data, size);
-  }
-
-  IoResult WriteStderr(const void* data, std::size_t size) override {
-    return Move(dos::kWrite, kStandardError, data, size);
   }
 
   // The program's one segment has no heap: the entries live in DOS memory
@@ -192,14 +148,6 @@ int ExitCodeFor(OsError error, Transfer transfer) {
   // DOS's own numbers, which the statuses of every build are made of.
   if (error.code > 0 && error.code < 256) return error.code;
   return transfer == Transfer::kRead ? 30 : 29;  // read or write fault
-}
-
-std::size_t FolderPartLength(const char* path) {
-  std::size_t length = 0;
-  for (const char* at = path; *at != '\0'; ++at) {
-    if (*at == '\\' || *at == ':') length = static_cast<std::size_t>(at - path) + 1;
-  }
-  return length;
 }
 
 Os& NativeOs() {

@@ -11,7 +11,7 @@
 #include <vector>
 #include <string>
 
-#include "platform/os.h"
+#include "platform/tool_os.h"
 #include "tests/doubles/forwarding_os.h"
 #include "tests/doubles/test_errors.h"
 
@@ -34,7 +34,7 @@ struct FaultPlan {
 
 class FaultOs : public ForwardingOs {
  public:
-  explicit FaultOs(platform::Os& files) : ForwardingOs(files) {}
+  explicit FaultOs(platform::ToolOs& files) : ForwardingOs(files) {}
   ~FaultOs() override;
 
   // Adds a fault; several may be planned, each for its own call.

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
-class ForwardingOs : public platform::Os {
+class ForwardingOs : public platform::ToolOs {
  public:
-  explicit ForwardingOs(platform::Os& target) : target_(target) {}
+  explicit ForwardingOs(platform::ToolOs& target) : target_(target) {}
 
   platform::OpenResult OpenForReading(const char* name) override {
     return target_.OpenForReading(name);
@@ -68,10 +68,15 @@ class ForwardingOs : public platform::Os {
     target_.Exit(status);
     std::abort();  // Exit does not return; this only tells the compiler so
   }
+  std::string ErrorText(platform::OsError error) override { return target_.ErrorText(error); }
+  std::vector<std::string> CaseVariants(const char* name) override {
+    return target_.CaseVariants(name);
+  }
+  const char* EndOfInputKeys() override { return target_.EndOfInputKeys(); }
 
  protected:
-  platform::Os& target() { return target_; }
+  platform::ToolOs& target() { return target_; }
 
  private:
-  platform::Os& target_;
+  platform::ToolOs& target_;
 };

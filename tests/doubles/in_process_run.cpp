@@ -8,14 +8,14 @@
 #include "tests/doubles/process_exit.h"
 
 std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
-  platform::UseOs(&os);
+  platform::UseToolOs(&os);
   std::optional<int> status;
   try {
     body();
   } catch (const ProcessExit& exit) {
     status = exit.status;
   }
-  platform::UseOs(nullptr);
+  platform::UseToolOs(nullptr);
   if (status) {
     // The table went with the process; forget it as the next run would.
     EntryTable = platform::EntryStore{};

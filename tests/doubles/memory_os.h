@@ -14,7 +14,7 @@
 
 class MemoryOs : public ForwardingOs {
  public:
-  explicit MemoryOs(platform::Os& rest = platform::NativeOs()) : ForwardingOs(rest) {}
+  explicit MemoryOs(platform::ToolOs& rest = platform::NativeToolOs()) : ForwardingOs(rest) {}
 
   std::map<std::string, std::string> files;
   std::size_t read_size = 1 << 20;

@@ -127,7 +127,7 @@ TEST(Faults, EachCheckedOperation) {
     ScratchDir dir;
     if (c.list) dir.Write("BBSLIST.DAT", *c.list);
     dir.Write("BBSLIST.INF", kOld);
-    FaultOs os(platform::NativeOs());
+    FaultOs os(platform::NativeToolOs());
     for (const FaultPlan& fault : c.faults) os.Plan(fault);
 
     int status = RunConversionWith(os);

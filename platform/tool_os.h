@@ -1,0 +1,90 @@
+// What the companion programs (the dump, the check and the import) ask of
+// the operating system beyond what the converter needs: standard input and
+// error, saving a file as a careful editor does, the system's words for a
+// failure and the names a name may have meant. Platforms that run only the
+// converter, MS-DOS, have none of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace platform {
+
+// Room for a path the system gives back, its terminating zero included.
+inline constexpr std::size_t kPathRoom = 4096;
+
+// How many bytes of `path` name its folder, with the separator behind it:
+// 0 for a name in the current folder.
+std::size_t FolderPartLength(const char* path);
+
+// What stands at a path.
+struct PathFacts {
+  enum class Kind : std::uint8_t { kMissing, kRegular, kFolder, kOther };
+  Kind kind = Kind::kMissing;
+  // The permissions, as the system keeps them; for a missing file, the
+  // ones a new file gets.
+  std::uint32_t mode = 0;
+  std::int64_t owner = -1;  // -1 where the system has none to give
+  std::int64_t group = -1;
+  std::uint64_t links = 0;  // the names the file has
+  bool writable = false;    // whether this process may write it
+};
+
+class ToolOs : public Os {
+ public:
+  // Standard input, for reading; it is not closed.
+  virtual FileHandle StandardInput() = 0;
+  // Writes to standard error; may store fewer bytes than given.
+  virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
+  // Opens an existing file for writing as it is, without creating or
+  // cutting it: a device or a FIFO.
+  virtual OpenResult OpenForWritingAsIs(const char* name) = 0;
+  // Creates a new file for writing in `folder` ("" for the current one),
+  // with a name that begins with `prefix`, ends with `suffix` and that no
+  // other program can foresee; writes the whole name into the `size` bytes
+  // at `name`. The name is removed if the program is interrupted
+  // (SIGINT, SIGTERM or SIGHUP, or Ctrl-C on Windows) before KeepOnInterrupt.
+  virtual OpenResult CreateTemporary(const char* folder, const char* prefix,
+                                     const char* suffix, char* name, std::size_t size) = 0;
+  // Leaves the last file CreateTemporary made in place if the program is
+  // interrupted from now on.
+  virtual void KeepOnInterrupt() = 0;
+  // Gives file `from` the name `to` in one step, replacing a file of that
+  // name: a reader sees the old file or the new one, never a mix.
+  virtual OsError Rename(const char* from, const char* to) = 0;
+  virtual OsError Remove(const char* name) = 0;
+  // Tells what stands at `name`, following symbolic links.
+  virtual OsError Inspect(const char* name, PathFacts& facts) = 0;
+  // The path that `name` leads to once each symbolic link on the way is
+  // followed, into the `size` bytes at `out`; the path need not exist.
+  virtual OsError FollowLinks(const char* name, char* out, std::size_t size) = 0;
+  // Gives `file` the permissions of `facts`, and their owner and group as
+  // far as the process may set them.
+  virtual OsError CopyAccess(FileHandle file, const PathFacts& facts) = 0;
+  // Makes what was written to `file` reach the disk.
+  virtual OsError Flush(FileHandle file) = 0;
+  // Makes the names in `folder` ("" for the current one) reach the disk,
+  // where the system offers that.
+  virtual OsError FlushFolder(const char* folder) = 0;
+  // The system's own words for `error`, such as "No such file or directory".
+  virtual std::string ErrorText(OsError error) = 0;
+  // The names in the current folder that differ from `name` only in letter
+  // case, sorted; none where the system holds one file for all of them.
+  virtual std::vector<std::string> CaseVariants(const char* name) = 0;
+  // The keys that end what a person types at the terminal.
+  virtual const char* EndOfInputKeys() = 0;
+};
+
+// The operating system the companions talk to: the native one unless a
+// test has put another in its place with UseToolOs.
+ToolOs& CurrentToolOs();
+// Puts `os` in place of the native operating system, for the companions and
+// the converter alike; nullptr restores it.
+void UseToolOs(ToolOs* os);
+ToolOs& NativeToolOs();
+
+}  // namespace platform
