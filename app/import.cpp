@@ -1,6 +1,7 @@
 #include "app/import.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "list/json_edits.h"
 #include "list/list_edit.h"
 #include "list/list_import.h"
+#include "list/record_text.h"
 #include "list/charset/shown_text.h"
+#include "list/charset/utf8.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 
@@ -19,8 +22,10 @@ namespace {
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
     "usage: bbslist-import [--from text|json] [--encoding utf-8|cp437|windows-1252]\n"
-    "                      [--paragraphs] [--substitute] [--output FILE] [INPUT]\n"
-    "       bbslist-import --edits EDITS [--substitute] [--output FILE] [LIST]\n";
+    "                      [--paragraphs] [--substitute] [--format text|json]\n"
+    "                      [--output FILE] [INPUT]\n"
+    "       bbslist-import --edits EDITS [--substitute] [--format text|json]\n"
+    "                      [--output FILE] [LIST]\n";
 constexpr char kHelp[] =
     "Makes a list that the converter reads as meant, in code page 437 with CR LF\n"
     "line ends, from text of today's editors or the JSON of bbslist-dump.\n"
@@ -37,17 +42,115 @@ constexpr char kHelp[] =
     "                  one it has, such as a for \xc3\xa3, with a warning\n"
     "  --edits EDITS   change the list LIST (not text) as the JSON array of EDITS\n"
     "                  says, every byte the edits do not change left as it is\n"
+    "  --format json   the errors and warnings as JSON lines, for programs\n"
     "  --output FILE   write the list into FILE, replacing it only when the\n"
-    "                  whole input imported cleanly (standard output otherwise)\n"
+    "                  whole input imported cleanly (standard output otherwise;\n"
+    "                  - is standard output too)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
     "INPUT is standard input unless given. Errors and warnings go to standard\n"
     "error as INPUT:LINE:COLUMN: error: TEXT; on an error nothing is written.\n";
 
+// Says the import's messages on standard error: as lines that editors jump
+// to, INPUT:LINE:COLUMN: error: TEXT, or as JSON lines, one object each.
+class Messages {
+ public:
+  explicit Messages(bool json) : json_(json) {}
+
+  // Says the messages an import of `name` gave.
+  void SayAll(std::string_view name, const std::vector<ImportMessage>& messages) {
+    std::string out;
+    for (const ImportMessage& message : messages) Append(name, &message.at, message, out);
+    Write(out);
+  }
+
+  // Says an error of the program that has no place in an input, or with
+  // `error` false a warning.
+  void Fail(ImportKind kind, std::string_view text, std::vector<std::string> options = {},
+            bool error = true) {
+    ImportMessage message;
+    message.error = error;
+    message.kind = kind;
+    message.text = text;
+    message.options = std::move(options);
+    std::string out;
+    Append({}, nullptr, message, out);
+    Write(out);
+  }
+
+ private:
+  void Append(std::string_view name, const InputPosition* at, const ImportMessage& message,
+              std::string& out) const {
+    const char* severity = message.error ? "error" : "warning";
+    if (!json_) {
+      if (at == nullptr) {
+        out += std::string(kProgram) + ": " + message.text + '\n';
+        return;
+      }
+      out += ShownText(name) + ':' + std::to_string(at->line) + ':' + std::to_string(at->column) +
+             ": " + severity + ": " + message.text + '\n';
+      return;
+    }
+    auto member = [&](const char* key, std::string_view text) {
+      out += std::string(", \"") + key + "\": ";
+      AppendJsonString(text, TextCoding::kUtf8, out);
+    };
+    auto number = [&](const char* key, std::uint64_t value, bool there) {
+      out += std::string(", \"") + key + "\": " + (there ? std::to_string(value) : "null");
+    };
+    out += "{\"kind\": \"";
+    out += ImportKindName(message.kind);
+    out += "\"";
+    member("severity", severity);
+    if (at != nullptr) {
+      member("input", ShownText(name));
+    } else {
+      out += ", \"input\": null";
+    }
+    number("line", at ? at->line : 0, at != nullptr);
+    number("column", at ? at->column : 0, at != nullptr);
+    number("entry", message.entry, message.entry != 0);
+    if (message.field) {
+      member("field", FieldLabel(*message.field));
+    } else {
+      out += ", \"field\": null";
+    }
+    if (message.character) {
+      std::string character;
+      AppendUtf8(*message.character, character);
+      member("character", character);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*message.character));
+      member("code_point", code);
+    } else {
+      out += ", \"character\": null, \"code_point\": null";
+    }
+    if (message.substitute.empty()) {
+      out += ", \"substitute\": null";
+    } else {
+      member("substitute", message.substitute);
+    }
+    out += ", \"options\": [";
+    for (std::size_t i = 0; i < message.options.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendJsonString(message.options[i], TextCoding::kUtf8, out);
+    }
+    out += "]";
+    member("text", message.text);
+    out += "}\n";
+  }
+
+  static void Write(const std::string& out) {
+    platform::CurrentToolOs().WriteStderr(out.data(), out.size());
+  }
+
+  bool json_;
+};
+
 struct Input {
   std::string data;
-  std::optional<std::string> failure;
+  std::optional<std::pair<ImportKind, std::string>> failure;
 };
 
 Input ReadInput(platform::FileHandle file, std::string_view name) {
@@ -65,25 +168,33 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
     if (!got.error.ok() || got.bytes < want) break;
   }
   if (!got.error.ok()) {
-    input.failure = "cannot read " + ShownText(name) + ": " + platform::ErrorText(got.error);
+    input.failure = {ImportKind::kCannotRead,
+                     "cannot read " + ShownText(name) + ": " + platform::ErrorText(got.error)};
   } else if (input.data.size() > kImportInputLimit) {
-    input.failure = ShownText(name) +
-                    " is larger than 16 MiB, more than any list that converts needs";
+    input.failure = {ImportKind::kTooLarge,
+                     ShownText(name) +
+                         " is larger than 16 MiB, more than any list that converts needs"};
   }
   return input;
 }
 
 // Reads the input `name`, standard input for "-", whole; returns the status
 // of a failure to, having said why.
-int ReadWhole(std::string_view name, Input& input, std::string_view& shown) {
-  int status = RunOnInput(kProgram, name, "<stdin>", 1,
-                          [&](platform::FileHandle file, std::string_view read_as) {
-                            input = ReadInput(file, read_as);
-                            shown = read_as;
-                            return 0;
-                          });
+int ReadWhole(std::string_view name, Input& input, std::string_view& shown, Messages& say) {
+  int status = RunOnInput(
+      kProgram, name, "<stdin>", 1,
+      [&](platform::FileHandle file, std::string_view read_as) {
+        input = ReadInput(file, read_as);
+        shown = read_as;
+        return 0;
+      },
+      [&](InputNote note, std::string_view words) {
+        bool cannot_open = note == InputNote::kCannotOpen;
+        say.Fail(cannot_open ? ImportKind::kCannotRead : ImportKind::kFromTerminal, words, {},
+                 cannot_open);
+      });
   if (status == 0 && input.failure) {
-    SayTo(kProgram, *input.failure);
+    say.Fail(input.failure->first, input.failure->second);
     status = 1;
   }
   return status;
@@ -91,49 +202,46 @@ int ReadWhole(std::string_view name, Input& input, std::string_view& shown) {
 
 // Writes the list `imported` made of the input `name`, with its messages;
 // returns the status.
-int WriteList(const ImportResult& imported, std::string_view name, const ToolArgs& options) {
-  platform::ToolOs& os = platform::CurrentToolOs();
-  std::string messages;
-  std::string shown = ShownText(name);
-  for (const ImportMessage& message : imported.messages) {
-    messages += shown + ':' + std::to_string(message.at.line) + ':' +
-                std::to_string(message.at.column) +
-                (message.error ? ": error: " : ": warning: ") + message.text + '\n';
-  }
-  os.WriteStderr(messages.data(), messages.size());
+int WriteList(const ImportResult& imported, std::string_view name, const ToolArgs& options,
+              Messages& say) {
+  say.SayAll(name, imported.messages);
   if (imported.failed) return 1;
-
-  if (auto output = options.values.find("--output"); output != options.values.end()) {
-    std::optional<std::string> failure =
-        WriteOutputFile(std::string(output->second), imported.list);
-    if (failure) SayTo(kProgram, *failure);
-    return failure ? 1 : 0;
+  auto output = options.values.find("--output");
+  if (output == options.values.end()) {
+    return WriteOutOrSay(kProgram, imported.list) ? 0 : 1;
   }
-  return WriteOutOrSay(kProgram, imported.list) ? 0 : 1;
+  std::optional<OutputFailure> failure =
+      WriteOutputFile(std::string(output->second), imported.list, imported.no_text);
+  if (!failure) return 0;
+  say.Fail(failure->would_empty ? ImportKind::kWouldEmpty : ImportKind::kCannotWrite,
+           failure->text);
+  return 1;
 }
 
 // Applies the edits of the file `edits` to the list of the input; returns
 // the status.
-int Edit(std::string_view edits, const ToolArgs& options, bool substitute) {
+int Edit(std::string_view edits, const ToolArgs& options, bool substitute, Messages& say) {
   Input changes, list;
   std::string_view changes_name, list_name;
-  if (int status = ReadWhole(edits, changes, changes_name)) return status;
-  if (int status = ReadWhole(options.operand.value_or("-"), list, list_name)) return status;
-  std::string why;
-  std::optional<std::vector<ListEdit>> read = ReadEdits(changes.data, why);
+  if (int status = ReadWhole(edits, changes, changes_name, say)) return status;
+  if (int status = ReadWhole(options.operand.value_or("-"), list, list_name, say)) return status;
+  ListBuilder reading;
+  std::optional<std::vector<ListEdit>> read = ReadEdits(changes.data, reading);
   if (!read) {
-    SayTo(kProgram, ShownText(changes_name) + ": " + why);
+    say.SayAll(changes_name, reading.Finish().messages);
     return 1;
   }
-  return WriteList(EditList(list.data, *read, substitute), changes_name, options);
+  return WriteList(EditList(list.data, *read, substitute), changes_name, options, say);
 }
 
 }  // namespace
 
 int RunImport(std::span<const std::string_view> args) {
-  ToolArgs options = ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits"},
-                                   {"--paragraphs", "--substitute"});
+  ToolArgs options =
+      ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format"},
+                    {"--paragraphs", "--substitute"});
   bool from_json = TakeChoice(options, "--from", {"text", "json"}) == 1;
+  Messages say(TakeChoice(options, "--format", {"text", "json"}) == 1);
   TextImport how;
   how.encoding = static_cast<TextEncoding>(
       TakeChoice(options, "--encoding", {"utf-8", "cp437", "windows-1252"}));
@@ -154,21 +262,23 @@ int RunImport(std::span<const std::string_view> args) {
     options.wrong = "the edits and the list cannot both come from standard input";
   }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-  if (edits != options.values.end()) return Edit(edits->second, options, how.substitute);
+  if (edits != options.values.end()) return Edit(edits->second, options, how.substitute, say);
   // The input is read whole and closed before anything is written, which
   // may replace that very file.
   Input input;
   std::string_view shown;
-  if (int status = ReadWhole(options.operand.value_or("-"), input, shown)) return status;
+  if (int status = ReadWhole(options.operand.value_or("-"), input, shown, say)) return status;
   // Text is the default, but the JSON of a dump never becomes a list of its
   // lines unasked.
   if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
-    SayTo(kProgram, ShownText(shown) +
-                        " is JSON as bbslist-dump writes it: import it with --from json, or "
-                        "with --from text to take its lines as they are");
+    say.Fail(ImportKind::kDumpJson,
+             ShownText(shown) +
+                 " is JSON as bbslist-dump writes it: import it with --from json, or with "
+                 "--from text to take its lines as they are",
+             {"--from json", "--from text"});
     return 1;
   }
   ImportResult imported =
       from_json ? ImportJson(input.data, how.substitute) : ImportText(input.data, how);
-  return WriteList(imported, shown, options);
+  return WriteList(imported, shown, options, say);
 }

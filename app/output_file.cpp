@@ -17,34 +17,73 @@ std::string Octal(std::uint32_t mode) {
   return text;
 }
 
-// Writes all of `data` to `file` and closes it.
-platform::WriteOutcome WriteAndClose(platform::FileHandle file, std::string_view data) {
+// Writes all of `data` to `file`.
+platform::WriteOutcome WriteTo(platform::FileHandle file, std::string_view data) {
   platform::Block block{data.data(), data.size()};
-  platform::WriteOutcome outcome = platform::WriteAll(file, &block, 1);
-  platform::OsError closed = platform::CurrentToolOs().Close(file);
-  if (outcome.ok()) outcome.error = closed;
-  return outcome;
+  return platform::WriteAll(file, &block, 1);
 }
 
-// Replaces the regular file `target` (or makes it, when `facts` says it is
-// missing) with a new file in its folder.
+// The words for a failure `error` to open `path` for writing.
+std::string WhyNotWritable(const std::string& path, platform::OsError error) {
+  platform::ToolOs& os = platform::CurrentToolOs();
+  PathFacts facts;
+  bool known = os.Inspect(path.c_str(), facts).ok();
+  if (known && facts.kind == PathFacts::Kind::kFolder) return "it is a folder";
+  switch (os.RefusalOf(error)) {
+    case platform::WriteRefusal::kFolder:
+      return "it is a folder";
+    case platform::WriteRefusal::kNoAccess:
+      if (known && facts.mode != 0) {
+        return "you may not write it (mode " + Octal(facts.mode) + "); it is left as it was";
+      }
+      return "you may not write it; it is left as it was";
+    case platform::WriteRefusal::kReadOnlySystem:
+      return "it is on a file system that is read-only; it is left as it was";
+    case platform::WriteRefusal::kNoReader:
+      return "it is a FIFO that no program reads";
+    case platform::WriteRefusal::kInUse:
+      return "another program has it open, so that no other may write it; it is left as it "
+             "was";
+    case platform::WriteRefusal::kOther:
+      break;
+  }
+  return platform::ErrorText(error);
+}
+
+// The name of a new file beside `base` that fits the folder's longest name
+// with the `extra` bytes the system adds: `base` cut short where needed, at
+// the start of a UTF-8 character.
+std::string NewFilePrefix(const std::string& folder, std::string base, std::size_t extra) {
+  constexpr std::string_view kTag = ".import-";
+  std::size_t longest = platform::CurrentToolOs().LongestName(folder.c_str());
+  std::size_t room = longest > kTag.size() + extra ? longest - kTag.size() - extra : 0;
+  if (base.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<std::uint8_t>(base[cut]) & 0xC0) == 0x80) --cut;
+    base.resize(cut);
+  }
+  return base + std::string(kTag);
+}
+
+// Replaces the regular file `target`, whose facts are `facts`, with a new
+// file in its folder.
 std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
                                                  const std::string& shown,
                                                  const PathFacts& facts, std::string_view data) {
   platform::ToolOs& os = platform::CurrentToolOs();
   std::string folder = target.substr(0, platform::FolderPartLength(target.c_str()));
-  std::string base = target.substr(folder.size());
+  constexpr char kSuffix[] = ".tmp";
+  // The system puts six characters of its own between prefix and suffix.
+  std::string prefix = NewFilePrefix(folder, target.substr(folder.size()), 6 + sizeof kSuffix - 1);
   char temporary[platform::kPathRoom];
   platform::OpenResult file =
-      os.CreateTemporary(folder.c_str(), (base + ".import-").c_str(), ".tmp", temporary,
-                         sizeof temporary);
+      os.CreateTemporary(folder.c_str(), prefix.c_str(), kSuffix, temporary, sizeof temporary);
   if (!file.error.ok()) {
     std::string where = folder.empty() ? "the current folder" : "the folder " + ShownText(folder);
     return "cannot make a new file in " + where + " to replace " + shown + ": " +
            platform::ErrorText(file.error);
   }
-  platform::Block block{data.data(), data.size()};
-  platform::WriteOutcome outcome = platform::WriteAll(file.file, &block, 1);
+  platform::WriteOutcome outcome = WriteTo(file.file, data);
   if (outcome.ok()) outcome.error = os.CopyAccess(file.file, facts);
   if (outcome.ok()) outcome.error = os.Flush(file.file);
   platform::OsError closed = os.Close(file.file);
@@ -64,40 +103,88 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
   return std::nullopt;
 }
 
+// Writes `data` into the regular file `out` opened through `path`, by
+// replacing it; `facts` tell what it is. Closes `out`.
+std::optional<OutputFailure> ReplaceRegularFile(const std::string& path, const std::string& shown,
+                                                const platform::OutputFile& out,
+                                                const PathFacts& facts, std::string_view data,
+                                                bool data_has_no_text) {
+  platform::ToolOs& os = platform::CurrentToolOs();
+  char target[platform::kPathRoom];
+  platform::OsError found = os.PathOf(out.file, path.c_str(), target, sizeof target);
+  // What was opened is known now: it is closed, so that a system that will
+  // not rename over an open file renames over it.
+  os.Close(out.file);
+  if (!found.ok()) {
+    return OutputFailure{"cannot write " + shown + ": where it leads cannot be told for sure: " +
+                         platform::ErrorText(found)};
+  }
+  if (data_has_no_text && facts.size > 0) {
+    return OutputFailure{"cannot write " + shown + ": the input holds no text, and a list of it "
+                         "would replace what the file holds with nothing; it is left as it was",
+                         true};
+  }
+  if (facts.links > 1) {
+    return OutputFailure{"cannot write " + shown + ": the file has " +
+                         std::to_string(facts.links) +
+                         " names (hard links), and a new file would part it from the others; it "
+                         "is left as it was: write the list to another name and copy it over"};
+  }
+  std::optional<std::string> failure = ReplaceThroughNewFile(target, shown, facts, data);
+  if (!failure) return std::nullopt;
+  // An empty file that the open made goes again with the run that failed.
+  if (out.created) os.Remove(target);
+  return OutputFailure{*failure};
+}
+
 }  // namespace
 
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view data) {
+std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::string_view data,
+                                             bool data_has_no_text) {
   platform::ToolOs& os = platform::CurrentToolOs();
   std::string shown = ShownText(path);
-  char target[platform::kPathRoom];
-  platform::OsError error = os.FollowLinks(path.c_str(), target, sizeof target);
-  PathFacts facts;
-  if (error.ok()) error = os.Inspect(target, facts);
-  if (!error.ok()) return "cannot write " + shown + ": " + platform::ErrorText(error);
-  switch (facts.kind) {
-    case PathFacts::Kind::kFolder:
-      return "cannot write " + shown + ": it is a folder";
-    case PathFacts::Kind::kOther: {
-      // A device, a FIFO or a socket takes the bytes where it stands.
-      platform::OpenResult file = os.OpenForWritingAsIs(target);
-      platform::WriteOutcome outcome{file.error};
-      if (file.error.ok()) outcome = WriteAndClose(file.file, data);
-      if (!outcome.ok()) return "cannot write " + shown + ": " + platform::ErrorText(outcome);
-      return std::nullopt;
-    }
-    case PathFacts::Kind::kRegular:
-      if (!facts.writable) {
-        return "cannot write " + shown + ": you may not write it (mode " + Octal(facts.mode) +
-               "); it is left as it was";
-      }
-      if (facts.links > 1) {
-        return "cannot write " + shown + ": the file has " + std::to_string(facts.links) +
-               " names (hard links), and a new file would part it from the others; it is "
-               "left as it was: write the list to another name and copy it over";
-      }
-      break;
-    case PathFacts::Kind::kMissing:
-      break;
+  char link[platform::kPathRoom];
+  if (platform::OsError error = os.UnsafeLink(path.c_str(), link, sizeof link); !error.ok()) {
+    return OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(error)};
   }
-  return ReplaceThroughNewFile(target, shown, facts, data);
+  if (link[0] != '\0') {
+    return OutputFailure{"cannot write " + shown + ": it leads through the symbolic link " +
+                         ShownText(link) +
+                         ", which lies in a folder that anyone may write and belongs to neither "
+                         "that folder's owner nor you: such a link is not followed, as the "
+                         "system's own rule for such folders has it"};
+  }
+  platform::OutputFile out = os.OpenOutput(path.c_str());
+  if (!out.error.ok()) {
+    return OutputFailure{"cannot write " + shown + ": " + WhyNotWritable(path, out.error)};
+  }
+  if (out.stream) {
+    // A stream stays what it is, appending where it was opened to append.
+    platform::WriteOutcome outcome = WriteTo(out.file, data);
+    if (!outcome.ok()) {
+      return OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(outcome)};
+    }
+    return std::nullopt;
+  }
+  PathFacts facts;
+  platform::OsError described = os.Describe(out.file, facts);
+  std::optional<OutputFailure> failure;
+  if (!described.ok()) {
+    failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(described)};
+  } else if (facts.kind == PathFacts::Kind::kRegular) {
+    failure = ReplaceRegularFile(path, shown, out, facts, data, data_has_no_text);
+  } else {
+    // A device, a FIFO or a socket takes the bytes where it stands.
+    platform::WriteOutcome outcome = WriteTo(out.file, data);
+    if (!outcome.ok()) {
+      failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(outcome)};
+    }
+  }
+  if (!described.ok() || facts.kind != PathFacts::Kind::kRegular) {
+    platform::OsError closed = os.Close(out.file);
+    if (!failure && !closed.ok()) {
+      failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(closed)};
+    }
+  }
+  return failure;
 }

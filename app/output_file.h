@@ -1,17 +1,28 @@
 // Writing a companion's output into the file the user named, as a careful
-// editor saves: the file a symbolic link leads to is replaced and the link
-// stays; a device or FIFO is written as it is; a regular file is replaced
-// in one step by a new one beside it, written, flushed, and given the old
-// one's permissions, owner and group, so that a reader sees the old text or
-// the new, never a mix or nothing, even after a power cut.
+// editor saves: the name is opened as the system follows its links, with
+// the system's own rules for them; a stream the process holds ("-",
+// /dev/stdout, /dev/stderr, /dev/fd/N), a device or a FIFO is written as it
+// is; a regular file is replaced in one step by a new one beside it,
+// written, flushed, and given the old one's permissions, owner and group,
+// so that a reader sees the old text or the new, never a mix or nothing,
+// even after a power cut.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Writes `data` into the file `path` names; returns why it could not, and
-// then the file is as it was. A folder, a file this process may not write
-// and a file with other hard links, which a new file would part from them,
-// are refused.
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view data);
+// Why an output could not be written; the file is as it was.
+struct OutputFailure {
+  std::string text;
+  // The output held no text, and the file some: it is not replaced.
+  bool would_empty = false;
+};
+
+// Writes `data` into the file `path` names; returns why it could not. A
+// folder, a file this process may not write, a file with other hard links,
+// which a new file would part from them, a link that the rule of sticky
+// folders forbids following and, with `data_has_no_text`, a file that holds
+// anything, are refused.
+std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::string_view data,
+                                             bool data_has_no_text = false);

@@ -118,12 +118,17 @@ bool WriteOutOrSay(std::string_view program, std::string_view text) {
 
 int RunOnInput(std::string_view program, std::string_view name, std::string_view stdin_name,
                int open_failure,
-               const std::function<int(platform::FileHandle, std::string_view)>& work) {
+               const std::function<int(platform::FileHandle, std::string_view)>& work,
+               const InputSayer& say_given) {
   platform::ToolOs& os = platform::CurrentToolOs();
+  InputSayer say = say_given ? say_given : [&](InputNote, std::string_view words) {
+    SayTo(program, words);
+  };
   if (name == "-") {
     if (os.IsTerminal(platform::StandardStream::kInput)) {
-      SayTo(program, std::string("reading standard input from the terminal: type it, then end "
-                                 "it with ") + os.EndOfInputKeys());
+      say(InputNote::kFromTerminal,
+          std::string("reading standard input from the terminal: type it, then end it with ") +
+              os.EndOfInputKeys());
     }
     return work(os.StandardInput(), stdin_name);
   }
@@ -140,7 +145,7 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
       why = "no file has that name, and " + JoinWords(variants, " and ") +
             " all match it in other letter cases; name the one you mean";
     }
-    SayTo(program, "cannot open " + ShownText(path) + ": " + why);
+    say(InputNote::kCannotOpen, "cannot open " + ShownText(path) + ": " + why);
     return open_failure;
   }
   int status = work(file.file, name);

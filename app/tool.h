@@ -60,10 +60,16 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
 // `program` and returns false.
 bool WriteOutOrSay(std::string_view program, std::string_view text);
 
+// What RunOnInput says of the input it opens.
+enum class InputNote { kFromTerminal, kCannotOpen };
+// Says a note of RunOnInput, in the words given.
+using InputSayer = std::function<void(InputNote, std::string_view words)>;
+
 // Runs `work` on the input `name`: standard input for "-", shown as
 // `stdin_name`, or else the file opened for reading, closed afterwards.
 // Returns the status of `work`, or `open_failure` when the file does not
-// open, having said why under `program`.
+// open, having said why under `program`, or through `say` when given.
 int RunOnInput(std::string_view program, std::string_view name, std::string_view stdin_name,
                int open_failure,
-               const std::function<int(platform::FileHandle, std::string_view)>& work);
+               const std::function<int(platform::FileHandle, std::string_view)>& work,
+               const InputSayer& say = nullptr);

@@ -2,8 +2,9 @@
 """Makes the benchmark's lists in FOLDER: a 512-entry list of realistic
 entries, a 1 MiB and a 256 MiB list of 512 groups of 256-byte and 64 KiB
 lines, a 1 GiB list of one line, two JSON lists of nearly 16 MiB, their
-keys in the usual order and the other way round, and a line of 2 Mi
-characters to substitute in UTF-8, Windows-1252 and UTF-16. With `small` after FOLDER,
+keys in the usual order and the other way round, a line of 2 Mi
+characters to substitute in UTF-8, Windows-1252 and UTF-16, and lists of
+8 and 16 MiB with 4,000 and 8,000 edits of them. With `small` after FOLDER,
 only the 512-entry list.
 
 usage: make_inputs.py FOLDER [small]"""
@@ -64,6 +65,28 @@ line = "\u00e3" * (2 << 20) + "\n"
 for name, codec, mark in (("utf-8", "utf-8", b""), ("windows-1252", "cp1252", b""),
                           ("utf-16", "utf-16-le", b"\xff\xfe")):
     write(f"substitutes/{name}.txt", [mark + line.encode(codec)])
+
+# Lists of the shortest entries there are, nearly 8 and 16 MiB, and edits
+# of each: deletes all through it, texts set, entries moved to the front.
+os.makedirs(os.path.join(folder, "edits"), exist_ok=True)
+for mib, count in ((8, 4000), (16, 8000)):
+    entries = ((mib << 20) - 4096) // 20
+    write(f"edits/list-{mib}.dat", [b"%04x\r\n" % (n & 0xFFFF) + b"\r\n" * 7
+                                    for n in range(entries)])
+    edits = []
+    for n in range(count):
+        kind = n % 4
+        if kind == 0:
+            edits.append('{"op": "delete", "entry": %d}' % (1 + (n * 7919) % (entries - n)))
+        elif kind == 1:
+            edits.append('{"op": "set", "entry": %d, "field": "line3", "text": "Ames, IA"}'
+                         % (1 + (n * 104729) % (entries - n)))
+        elif kind == 2:
+            edits.append('{"op": "move", "entry": %d, "to": %d}'
+                         % (1 + (n * 1299709) % (entries - n), 1 + n % 512))
+        else:
+            edits.append('{"op": "cut", "entry": %d, "field": "name"}' % (1 + n % 512))
+    write(f"edits/edits-{count}.json", [("[\n" + ",\n".join(edits) + "\n]\n").encode()])
 
 os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
 short_line = b"w" * 254 + b"\r\n"

@@ -88,6 +88,11 @@ turns "$work/substitutes" $((10 * scale)) "Windows-1252 (2 MiB)" \
 turns "$work/substitutes" $((10 * scale)) "UTF-16 (4 MiB)" \
   "utf-16=$import --substitute utf-16.txt" "utf-8=$import --substitute utf-8.txt"
 
+echo "== bbslist-import --edits: 8,000 edits of a 16 MiB list against 4,000 of an 8 MiB one"
+turns "$work/edits" $((5 * scale)) "list and edits doubled" \
+  "16 MiB, 8000=$import --edits edits-8000.json list-16.dat" \
+  "8 MiB, 4000=$import --edits edits-4000.json list-8.dat"
+
 echo "== bbslist-check against the converter, on the same lists"
 turns "$work/small" $((2000 * scale)) "check, 512 entries" "check=$check" "bbslist=$program"
 turns "$work/long" $((60 * scale)) "check, 256 MiB of 64 KiB lines" "check=$check" "bbslist=$program"
@@ -108,6 +113,14 @@ for d in small mebibyte long huge; do
   theirs=$(peak "$work/$d" cat BBSLIST.DAT)
   python3 -c 'import sys; d,a,c,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]); print(f"{d:<16} {a:>6} KiB bbslist, {c:>6} KiB check, {b:>6} KiB cat, ratio {a/b:.2f}x and {c/b:.2f}x")' \
     "$d ($(du -h --apparent-size "$work/$d/BBSLIST.DAT" | cut -f1))" "$ours" "$checked" "$theirs"
+done
+
+for size in 8 16; do
+  count=$((size * 500))
+  used=$(peak "$work/edits" "$import" --edits "edits-$count.json" "list-$size.dat")
+  bytes=$(stat -c %s "$work/edits/list-$size.dat")
+  python3 -c 'import sys; s,u,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]); print(f"--edits, {s} MiB {u:>8} KiB, {u*1024/b:.2f} times the list")' \
+    "$size" "$used" "$bytes"
 done
 
 echo "== system calls of a 512-entry run (strace -f -c)"

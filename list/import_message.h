@@ -38,6 +38,10 @@ enum class ImportKind : std::uint8_t {
   kNoSuchEntry,      // an edit names an entry or a field that the list lacks
   kListFull,         // an edit would take the list past 512 entries
   kWouldEmpty,       // an input with no text, to replace a list that has some
+  kDumpJson,         // the JSON of a dump given as text, without --from
+  kCannotRead,       // an input that cannot be opened or read
+  kTooLarge,         // an input larger than any list that converts
+  kCannotWrite,      // the list cannot be written where it is to go
   // Warnings: the list is made.
   kSubstituted,      // a character became its substitute
   kLonger,           // a text longer than its field
@@ -49,6 +53,7 @@ enum class ImportKind : std::uint8_t {
   kCrRun,            // CRs doubled in front of an LF, taken as one line end
   kByteOrderMark,    // a UTF-8 byte order mark in front of text of another encoding
   kNotShown,         // how many more messages of a severity there are
+  kFromTerminal,     // standard input is a terminal: how to end what is typed
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -10,61 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "list/json_places.h"
 #include "list/list_entry.h"
 #include "list/list_import.h"
 #include "list/charset/shown_text.h"
-#include "list/charset/utf8.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-// Hands the input to the parser byte by byte and remembers how far it has
-// read, which is the end of the token that a parser event reports.
-class TrackingIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  TrackingIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
-  reference operator*() const { return *at_; }
-  TrackingIterator& operator++() {
-    if (++at_ > *furthest_) *furthest_ = at_;
-    return *this;
-  }
-  TrackingIterator operator++(int) {
-    TrackingIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_;
-  const char** furthest_;
-};
-
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  JsonImport(const JsonText& json, bool substitute)
-      : input_(json.text), characters_(json.characters), furthest_(json.text.data()),
-        builder_(substitute) {
-    // Where each line begins, found once: messages ask for places in any
-    // order, and each is then a search among the lines.
-    line_starts_.push_back(0);
-    for (std::size_t at = input_.find('\n'); at != std::string_view::npos;
-         at = input_.find('\n', at + 1)) {
-      line_starts_.push_back(at + 1);
-    }
-  }
+  JsonImport(const JsonText& json, bool substitute) : places_(json), builder_(substitute) {}
 
   ImportResult Run() {
-    TrackingIterator first(input_.data(), &furthest_);
-    TrackingIterator last(input_.data() + input_.size(), &furthest_);
-    Json::sax_parse(first, last, this);
+    Json::sax_parse(places_.begin(), places_.end(), this);
     if (!builder_.failed() && !seen_array_) {
       builder_.Fail(ImportKind::kNotJson, {1, 1}, "no JSON value");
     } else if (!builder_.failed() && entries_ == 0) {
@@ -153,61 +113,17 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   bool parse_error(std::size_t byte, const std::string&,
                    const nlohmann::detail::exception& failure) override {
-    // The library's words follow its own position; ours come first.
-    std::string what = failure.what();
-    std::size_t words = what.find(": ", what.find("column"));
-    what = words == std::string::npos ? what : what.substr(words + 2);
     return Fail(ImportKind::kNotJson, byte > 0 ? byte - 1 : 0,
-                "not valid JSON: " + ShownText(what, 200));
+                "not valid JSON: " + JsonErrorWords(failure));
   }
 
  private:
   static constexpr std::size_t kValueField = kTextFields + 1;
 
-  std::size_t furthest() const { return static_cast<std::size_t>(furthest_ - input_.data()); }
-
-  // Where the string that the parser has just read begins: the last quote
-  // before its closing one that no backslash escapes.
-  std::size_t StartOfString() const {
-    std::size_t at = furthest() - 1;
-    while (at > 0) {
-      --at;
-      if (input_[at] != '"') continue;
-      std::size_t backslashes = 0;
-      while (backslashes < at && input_[at - 1 - backslashes] == '\\') ++backslashes;
-      if (backslashes % 2 == 0) return at;
-    }
-    return 0;
-  }
-
-  // Where the number or word that the parser has just read begins. The
-  // parser has read the byte behind it, unless the input ended.
-  std::size_t StartOfWord() const {
-    auto in_word = [&](std::size_t at) {
-      char c = input_[at];
-      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-    };
-    std::size_t at = furthest() - 1;
-    while (at > 0 && !in_word(at)) --at;
-    while (at > 0 && in_word(at - 1)) --at;
-    return at;
-  }
-
-  // Line and column of byte `offset`; the column counts characters for
-  // decoded UTF-16, as text does.
-  InputPosition Position(std::size_t offset) {
-    if (offset > input_.size()) offset = input_.size();
-    auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-    std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
-    std::size_t start = line_starts_[line - 1];
-    if (!characters_) return {line, offset - start + 1};
-    if (columns_line_ != line) {
-      std::size_t end = line < line_starts_.size() ? line_starts_[line] : input_.size();
-      columns_.emplace(input_.substr(start, end - start));
-      columns_line_ = line;
-    }
-    return {line, columns_->At(offset - start)};
-  }
+  std::size_t furthest() const { return places_.furthest(); }
+  std::size_t StartOfString() const { return places_.StartOfString(); }
+  std::size_t StartOfWord() const { return places_.StartOfWord(); }
+  InputPosition Position(std::size_t offset) { return places_.Position(offset); }
 
   std::string Where() const { return "entry " + std::to_string(entries_) + ": "; }
 
@@ -265,12 +181,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  std::string_view input_;
-  bool characters_;
-  const char* furthest_;
-  std::size_t columns_line_ = 0;
-  std::optional<Utf8Columns> columns_;
-  std::vector<std::size_t> line_starts_;
+  JsonPlaces places_;
   ListBuilder builder_;
   int depth_ = 0;  // 0: the top, 1: in the array, 2: in an entry
   bool seen_array_ = false;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "list/import_message.h"
 #include "list/list_import.h"
 
 struct ListEdit {
@@ -26,11 +27,16 @@ struct ListEdit {
   std::size_t field = 0;  // 0 for the name, 7 for line8
   std::string text;
   std::size_t to = 0;
+  InputPosition at{1, 1};       // where the edit is given
+  InputPosition text_at{1, 1};  // where its text is given
 };
 
-// Applies `edits` in order to `list`, a list as the converter reads it.
-// Texts are encoded into code page 437 as the text import encodes them
-// (with substitutes, if asked); an entry or a field out of range is an
-// error, which leaves no list. Messages give the edit's number as the line.
+// Applies `edits` in order to `list`, a list as the converter reads it, in
+// time that grows with the list and the edits together, not with their
+// product. Texts are encoded into code page 437 as the text import encodes
+// them (with substitutes, if asked). An entry or a field out of range, and
+// an insert or a move that takes an entry past the 512th place, where the
+// converter stops, is an error at the edit's place, which leaves no list; a
+// list of more entries than that can still be changed, and deleted from.
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
                       bool substitute = false);

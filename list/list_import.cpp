@@ -204,6 +204,10 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kNoSuchEntry: return "no-such-entry";
     case ImportKind::kListFull: return "list-full";
     case ImportKind::kWouldEmpty: return "would-empty";
+    case ImportKind::kDumpJson: return "dump-json";
+    case ImportKind::kCannotRead: return "cannot-read";
+    case ImportKind::kTooLarge: return "too-large";
+    case ImportKind::kCannotWrite: return "cannot-write";
     case ImportKind::kSubstituted: return "substituted";
     case ImportKind::kLonger: return "longer";
     case ImportKind::kBlankLineGroups: return "blank-line-groups";
@@ -214,6 +218,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kCrRun: return "cr-run";
     case ImportKind::kByteOrderMark: return "byte-order-mark";
     case ImportKind::kNotShown: return "not-shown";
+    case ImportKind::kFromTerminal: return "from-terminal";
   }
   return "";
 }

@@ -134,11 +134,33 @@ class PosixOs final : public ToolOs {
     return {fd, {}};
   }
 
-  OpenResult OpenForWritingAsIs(const char* name) override {
-    int fd = OpenRetrying(name, O_WRONLY);
-    if (fd < 0) return {kNoFile, LastError()};
-    return {fd, {}};
+  OutputFile OpenOutput(const char* name) override { return posix::OpenOutput(name); }
+
+  OsError Describe(FileHandle file, PathFacts& facts) override {
+    return posix::Describe(static_cast<int>(file), facts);
   }
+
+  OsError PathOf(FileHandle file, const char* name, char* out, std::size_t size) override {
+    return posix::PathOf(static_cast<int>(file), name, out, size);
+  }
+
+  OsError UnsafeLink(const char* name, char* out, std::size_t size) override {
+    return posix::UnsafeLink(name, out, size);
+  }
+
+  WriteRefusal RefusalOf(OsError error) override {
+    switch (error.code) {
+      case EISDIR: return WriteRefusal::kFolder;
+      case EACCES:
+      case EPERM: return WriteRefusal::kNoAccess;
+      case EROFS: return WriteRefusal::kReadOnlySystem;
+      case ENXIO: return WriteRefusal::kNoReader;
+      case ETXTBSY: return WriteRefusal::kInUse;
+      default: return WriteRefusal::kOther;
+    }
+  }
+
+  std::size_t LongestName(const char* folder) override { return posix::LongestName(folder); }
 
   OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,
                              char* name, std::size_t size) override {
@@ -161,9 +183,6 @@ class PosixOs final : public ToolOs {
     return posix::Inspect(name, facts);
   }
 
-  OsError FollowLinks(const char* name, char* out, std::size_t size) override {
-    return posix::FollowLinks(name, out, size);
-  }
 
   OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
     return posix::CopyAccess(static_cast<int>(file), facts);

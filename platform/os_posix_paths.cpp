@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace platform::posix {
 namespace {
@@ -59,16 +64,9 @@ bool Append(char* out, std::size_t size, std::size_t& used, const char* text) {
 
 }  // namespace
 
-OsError Inspect(const char* name, PathFacts& facts) {
-  facts = PathFacts{};
-  struct stat info;
-  if (stat(name, &info) != 0) {
-    if (errno != ENOENT) return LastError();
-    mode_t mask = umask(0);
-    umask(mask);
-    facts.mode = 0666 & ~mask;
-    return {};
-  }
+namespace {
+
+void FactsOf(const struct stat& info, PathFacts& facts) {
   if (S_ISREG(info.st_mode)) {
     facts.kind = PathFacts::Kind::kRegular;
   } else if (S_ISDIR(info.st_mode)) {
@@ -80,32 +78,164 @@ OsError Inspect(const char* name, PathFacts& facts) {
   facts.owner = info.st_uid;
   facts.group = info.st_gid;
   facts.links = info.st_nlink;
+  facts.size = static_cast<std::uint64_t>(info.st_size);
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The descriptor of a stream the process holds that `name` names, or -1.
+int StreamNamed(const char* name) {
+  if (std::strcmp(name, "-") == 0 || std::strcmp(name, "/dev/stdout") == 0) return 1;
+  if (std::strcmp(name, "/dev/stderr") == 0) return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    std::size_t length = std::strlen(prefix);
+    if (std::strncmp(name, prefix, length) != 0) continue;
+    const char* digits = name + length;
+    std::size_t count = std::strspn(digits, "0123456789");
+    if (count == 0 || count > 9 || digits[count] != '\0') return -1;
+    int fd = std::atoi(digits);
+    return fcntl(fd, F_GETFD) != -1 ? fd : -1;
+  }
+  return -1;
+}
+
+// How long a FIFO that nobody reads yet is waited for: long enough for a
+// reader started just before, never for ever.
+constexpr int kReaderWaits = 200;
+constexpr long kReaderWaitNs = 10 * 1000 * 1000;
+
+}  // namespace
+
+OsError Inspect(const char* name, PathFacts& facts) {
+  facts = PathFacts{};
+  struct stat info;
+  if (stat(name, &info) != 0) {
+    if (errno != ENOENT) return LastError();
+    mode_t mask = umask(0);
+    umask(mask);
+    facts.mode = 0666 & ~mask;
+    return {};
+  }
+  FactsOf(info, facts);
   facts.writable = faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
   return {};
 }
 
-OsError FollowLinks(const char* name, char* out, std::size_t size) {
-  std::size_t length = std::strlen(name);
-  if (length + 1 > size) return OsError{ENAMETOOLONG};
-  std::memcpy(out, name, length + 1);
-  for (int hops = 0;; ++hops) {
+OutputFile OpenOutput(const char* name) {
+  if (int stream = StreamNamed(name); stream >= 0) return {stream, false, true, {}};
+  // Not blocking, so that a FIFO does not hold the open; without cutting,
+  // so that a refusal later leaves the file as it was.
+  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  bool created = false;
+  for (int waits = 0;; ++waits) {
+    fd = OpenRetrying(name, kFlags);
+    if (fd >= 0 || errno != ENXIO || waits == kReaderWaits) break;
+    struct timespec pause {0, kReaderWaitNs};
+    nanosleep(&pause, nullptr);
+  }
+  if (fd < 0 && errno == ENOENT) {
+    // Nothing there, or a link that leads to nothing: made where the
+    // system's following of the name leads.
+    fd = OpenRetrying(name, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) fd = OpenRetrying(name, kFlags | O_CREAT, 0666);
+    created = fd >= 0;
+  }
+  if (fd < 0) return {kNoFile, false, false, LastError()};
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {fd, created, false, {}};
+}
+
+OsError Describe(int fd, PathFacts& facts) {
+  facts = PathFacts{};
+  struct stat info;
+  if (fstat(fd, &info) != 0) return LastError();
+  FactsOf(info, facts);
+  facts.writable = true;
+  return {};
+}
+
+OsError PathOf(int fd, const char* name, char* out, std::size_t size) {
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) return LastError();
+  auto names_it = [&](const char* path) {
     struct stat info;
-    if (lstat(out, &info) != 0) return errno == ENOENT ? OsError{} : LastError();
-    if (!S_ISLNK(info.st_mode)) return {};
-    if (hops == 40) return OsError{ELOOP};
+    return stat(path, &info) == 0 && info.st_dev == opened.st_dev && info.st_ino == opened.st_ino;
+  };
+  // A name that is no link names the file as the user gave it: a rename
+  // there replaces that file.
+  struct stat given;
+  if (lstat(name, &given) == 0 && !S_ISLNK(given.st_mode) && names_it(name)) {
+    if (std::strlen(name) + 1 > size) return OsError{ENAMETOOLONG};
+    std::strcpy(out, name);
+    return {};
+  }
+  char proc[32];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  ssize_t got = readlink(proc, out, size - 1);
+  if (got > 0 && out[0] == '/') {
+    out[got] = '\0';
+    if (names_it(out)) return {};
+  }
+  // Without /proc, the path resolved again, which must still be the file.
+  char resolved[PATH_MAX];
+  if (realpath(name, resolved) == nullptr) return LastError();
+  if (std::strlen(resolved) + 1 > size) return OsError{ENAMETOOLONG};
+  std::strcpy(out, resolved);
+  return names_it(out) ? OsError{} : OsError{ESTALE};
+}
+
+OsError UnsafeLink(const char* name, char* out, std::size_t size) {
+  out[0] = '\0';
+  // The path walked so far, without a slash at its end, and what is left.
+  std::string done = name[0] == '/' ? "" : ".";
+  std::string rest = name;
+  for (int hops = 0; !rest.empty();) {
+    std::size_t slash = rest.find('/');
+    std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      std::size_t up = done.rfind('/');
+      done = up == std::string::npos || up == 0 ? (done.starts_with("/") ? "" : done + "/..")
+                                               : done.substr(0, up);
+      continue;
+    }
+    std::string path = done + "/" + part;
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) return errno == ENOENT ? OsError{} : LastError();
+    if (!S_ISLNK(link.st_mode)) {
+      done = path;
+      continue;
+    }
+    struct stat folder;
+    if (stat(done.empty() ? "/" : done.c_str(), &folder) != 0) return LastError();
+    if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != folder.st_uid &&
+        link.st_uid != geteuid()) {
+      if (path.size() + 1 > size) return OsError{ENAMETOOLONG};
+      std::memcpy(out, path.c_str(), path.size() + 1);
+      return {};
+    }
+    if (++hops > 40) return OsError{ELOOP};
     char target[kPathRoom];
-    ssize_t got = readlink(out, target, sizeof target - 1);
+    ssize_t got = readlink(path.c_str(), target, sizeof target - 1);
     if (got < 0) return LastError();
     target[got] = '\0';
-    // A relative target is relative to the folder that holds the link.
-    std::size_t used = 0;
-    if (target[0] != '/') {
-      const char* slash = std::strrchr(out, '/');
-      used = slash != nullptr ? static_cast<std::size_t>(slash - out) + 1 : 0;
-    }
-    out[used] = '\0';
-    if (!Append(out, size, used, target)) return OsError{ENAMETOOLONG};
+    rest = std::string(target) + (rest.empty() ? "" : "/" + rest);
+    if (target[0] == '/') done = "";
   }
+  return {};
+}
+
+std::size_t LongestName(const char* folder) {
+  long longest = pathconf(folder[0] != '\0' ? folder : ".", _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
 OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,

@@ -70,10 +70,57 @@ class WindowsOs final : public ToolOs {
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
-  OpenResult OpenForWritingAsIs(const char* name) override {
-    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OutputFile OpenOutput(const char* name) override {
+    if (std::strcmp(name, "-") == 0) {
+      return {reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), false, true, {}};
+    }
+    HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {kNoFile, false, false, LastError()};
+    bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    return {reinterpret_cast<FileHandle>(handle), created, false, {}};
   }
+
+  OsError Describe(FileHandle file, PathFacts& facts) override {
+    facts = PathFacts{};
+    facts.writable = true;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) {
+      facts.kind = PathFacts::Kind::kOther;
+      return {};
+    }
+    if (!GetFileInformationByHandle(AsHandle(file), &info)) return LastError();
+    facts.kind = PathFacts::Kind::kRegular;
+    facts.attributes = info.dwFileAttributes;
+    facts.links = info.nNumberOfLinks;
+    facts.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    return {};
+  }
+
+  // Names lead where they say: the file opened is the file named.
+  OsError PathOf(FileHandle, const char* name, char* out, std::size_t size) override {
+    std::size_t length = std::strlen(name);
+    if (length + 1 > size) return OsError{ERROR_FILENAME_EXCED_RANGE};
+    std::memcpy(out, name, length + 1);
+    return {};
+  }
+
+  OsError UnsafeLink(const char*, char* out, std::size_t) override {
+    out[0] = '\0';
+    return {};
+  }
+
+  WriteRefusal RefusalOf(OsError error) override {
+    switch (error.code) {
+      case ERROR_ACCESS_DENIED: return WriteRefusal::kNoAccess;
+      case ERROR_WRITE_PROTECT: return WriteRefusal::kReadOnlySystem;
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION: return WriteRefusal::kInUse;
+      default: return WriteRefusal::kOther;
+    }
+  }
+
+  std::size_t LongestName(const char*) override { return 255; }
 
   OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,
                              char* name, std::size_t size) override {
@@ -117,7 +164,7 @@ class WindowsOs final : public ToolOs {
     return {};
   }
 
-  // The mode of a file is its attributes here: read-only, hidden, system.
+  // A file has attributes here, read-only, hidden, system, and no mode.
   OsError Inspect(const char* name, PathFacts& facts) override {
     facts = PathFacts{};
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -130,7 +177,7 @@ class WindowsOs final : public ToolOs {
       facts.kind = PathFacts::Kind::kFolder;
       return {};
     }
-    facts.mode = data.dwFileAttributes;
+    facts.attributes = data.dwFileAttributes;
     HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     facts.writable = handle != INVALID_HANDLE_VALUE;
@@ -144,23 +191,18 @@ class WindowsOs final : public ToolOs {
       if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)) {
         facts.kind = PathFacts::Kind::kRegular;
         facts.links = info.nNumberOfLinks;
+        facts.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
       }
       CloseHandle(handle);
     }
     return {};
   }
 
-  OsError FollowLinks(const char* name, char* out, std::size_t size) override {
-    std::size_t length = std::strlen(name);
-    if (length + 1 > size) return OsError{ERROR_FILENAME_EXCED_RANGE};
-    std::memcpy(out, name, length + 1);
-    return {};
-  }
 
   OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
     if (facts.kind != PathFacts::Kind::kRegular) return {};
     FILE_BASIC_INFO info{};
-    info.FileAttributes = facts.mode & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    info.FileAttributes = facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(AsHandle(file), FileBasicInfo, &info, sizeof info)) {

@@ -21,17 +21,38 @@ inline constexpr std::size_t kPathRoom = 4096;
 // 0 for a name in the current folder.
 std::size_t FolderPartLength(const char* path);
 
-// What stands at a path.
+// What stands at a path, or what a file opened is.
 struct PathFacts {
   enum class Kind : std::uint8_t { kMissing, kRegular, kFolder, kOther };
   Kind kind = Kind::kMissing;
-  // The permissions, as the system keeps them; for a missing file, the
-  // ones a new file gets.
+  // The POSIX permissions; for a missing file, the ones a new file gets;
+  // 0 where the system has none.
   std::uint32_t mode = 0;
-  std::int64_t owner = -1;  // -1 where the system has none to give
+  std::uint32_t attributes = 0;  // Windows' own: read-only, hidden, system
+  std::int64_t owner = -1;       // -1 where the system has none to give
   std::int64_t group = -1;
   std::uint64_t links = 0;  // the names the file has
-  bool writable = false;    // whether this process may write it
+  std::uint64_t size = 0;
+  bool writable = false;  // whether this process may write it
+};
+
+// A file opened to take a companion's output.
+struct OutputFile {
+  FileHandle file = kNoFile;
+  bool created = false;  // the open made it: nothing stood there before
+  bool stream = false;   // a stream the process holds, written as it is, not closed
+  OsError error;
+};
+
+// What a failure to open a file for writing means, for the words a person
+// gets.
+enum class WriteRefusal : std::uint8_t {
+  kOther,
+  kFolder,          // it is a folder
+  kNoAccess,        // this process may not write it
+  kReadOnlySystem,  // it is on a file system that is mounted read-only
+  kNoReader,        // a FIFO that no program reads
+  kInUse,           // another program holds it so that nobody else may write it
 };
 
 class ToolOs : public Os {
@@ -40,9 +61,30 @@ class ToolOs : public Os {
   virtual FileHandle StandardInput() = 0;
   // Writes to standard error; may store fewer bytes than given.
   virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
-  // Opens an existing file for writing as it is, without creating or
-  // cutting it: a device or a FIFO.
-  virtual OpenResult OpenForWritingAsIs(const char* name) = 0;
+  // Opens `name` for writing as the system follows its symbolic links,
+  // with their own rules, without cutting what is there; creates a regular
+  // file when nothing stands there (then `created`). A FIFO that no program
+  // reads yet is waited for a moment, never for ever. A name of a stream
+  // the process holds open already ("-" and /dev/stdout for standard
+  // output, /dev/stderr, /dev/fd/N) gives that stream, with `stream` set.
+  virtual OutputFile OpenOutput(const char* name) = 0;
+  // Tells what the open `file` is.
+  virtual OsError Describe(FileHandle file, PathFacts& facts) = 0;
+  // The path of the regular file `file`, which was opened through `name`,
+  // into the `size` bytes at `out`: the file its links led to. Fails unless
+  // the path surely names that very file.
+  virtual OsError PathOf(FileHandle file, const char* name, char* out, std::size_t size) = 0;
+  // Writes into `out` the first symbolic link on the way of `name` that
+  // lies in a sticky folder anyone may write and belongs to neither that
+  // folder's owner nor this process: the system's rule for such folders
+  // forbids following it, and it is kept whatever the host is set to. An
+  // empty `out` when there is none.
+  virtual OsError UnsafeLink(const char* name, char* out, std::size_t size) = 0;
+  // What the failure `error` of OpenOutput means.
+  virtual WriteRefusal RefusalOf(OsError error) = 0;
+  // The longest name a file in `folder` ("" for the current one) may have,
+  // in bytes.
+  virtual std::size_t LongestName(const char* folder) = 0;
   // Creates a new file for writing in `folder` ("" for the current one),
   // with a name that begins with `prefix`, ends with `suffix` and that no
   // other program can foresee; writes the whole name into the `size` bytes
@@ -59,9 +101,6 @@ class ToolOs : public Os {
   virtual OsError Remove(const char* name) = 0;
   // Tells what stands at `name`, following symbolic links.
   virtual OsError Inspect(const char* name, PathFacts& facts) = 0;
-  // The path that `name` leads to once each symbolic link on the way is
-  // followed, into the `size` bytes at `out`; the path need not exist.
-  virtual OsError FollowLinks(const char* name, char* out, std::size_t size) = 0;
   // Gives `file` the permissions of `facts`, and their owner and group as
   // far as the process may set them.
   virtual OsError CopyAccess(FileHandle file, const PathFacts& facts) = 0;

@@ -8,8 +8,9 @@
 #include <string_view>
 
 // Whether `code` is a character that a terminal may act on instead of
-// showing: the controls C0, DEL and C1, and the bidirectional controls
-// U+202A to U+202E and U+2066 to U+2069.
+// showing: the controls C0, DEL and C1, the bidirectional controls
+// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) and the line
+// and paragraph separators U+2028 and U+2029.
 bool IsUnsafeToShow(char32_t code);
 
 // `code` as it is safe to show: itself, or for an unsafe character an

@@ -32,7 +32,7 @@ ImportRun Import(const std::vector<FaultPlan>& faults, std::map<std::string, std
   MemoryOs memory;
   memory.files = std::move(files);
   memory.files["list.txt"] = input;
-  memory.files["OUT.DAT"] = kOld;
+  memory.files.try_emplace("OUT.DAT", kOld);
   FaultOs os(memory);
   for (const FaultPlan& fault : faults) os.Plan(fault);
   ImportRun run;
@@ -63,8 +63,11 @@ TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
   const Case cases[] = {
       {"the new file cannot be made", {kCreateTemporary, 1, kAccessDenied},
        "cannot make a new file in the current folder to replace OUT.DAT: "},
-      {"the path cannot be followed", {kFollowLinks, 1, kIoFault}, "cannot write OUT.DAT: "},
-      {"the path cannot be looked at", {kInspect, 1, kAccessDenied}, "cannot write OUT.DAT: "},
+      {"the links cannot be looked at", {kUnsafeLink, 1, kIoFault}, "cannot write OUT.DAT: "},
+      {"the path cannot be opened", {kOpenOutput, 1, kIoFault}, "cannot write OUT.DAT: "},
+      {"the file opened cannot be looked at", {kDescribe, 1, kIoFault}, "cannot write OUT.DAT: "},
+      {"where the path leads cannot be told", {kPathOf, 1, kIoFault},
+       "cannot write OUT.DAT: where it leads cannot be told for sure: "},
       {"the permissions cannot be given", {kCopyAccess, 1, kAccessDenied},
        "cannot write OUT.DAT: "},
       {"the new file cannot be flushed", {kFlush, 1, kIoFault}, "cannot write OUT.DAT: "},
@@ -73,7 +76,7 @@ TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
        "cannot write OUT.DAT: the disk is full: a write stored nothing"},
       {"a write stores a part, then the disk is full", {kWriteBlocks, 2, kDiskFull},
        "cannot write OUT.DAT: "},
-      {"the close fails", {kClose, 2, kIoFault}, "cannot write OUT.DAT: "},
+      {"the close of the new file fails", {kClose, 3, kIoFault}, "cannot write OUT.DAT: "},
       {"the rename fails", {kRename, 1, kAccessDenied}, "cannot write OUT.DAT: "},
   };
   for (const Case& c : cases) {
@@ -139,6 +142,16 @@ TEST(ImportOutput, RefusesWhatItMustNotReplace) {
        "cannot write OUT.DAT: you may not write it (mode 0444); it is left as it was"},
       {"a file with a second name", [](MemoryOs& m) { m.links["OUT.DAT"] = 2; },
        "cannot write OUT.DAT: the file has 2 names (hard links)"},
+      {"a file system mounted read-only", [](MemoryOs& m) { m.read_only_system.insert("OUT.DAT"); },
+       "cannot write OUT.DAT: it is on a file system that is read-only; it is left as it was"},
+      {"a link that the rule of sticky folders forbids",
+       [](MemoryOs& m) {
+         m.symlinks["OUT.DAT"] = "elsewhere/list";
+         m.files["elsewhere/list"] = kOld;
+         m.unsafe_links.insert("OUT.DAT");
+       },
+       "cannot write OUT.DAT: it leads through the symbolic link OUT.DAT, which lies in a folder "
+       "that anyone may write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,10 +164,71 @@ TEST(ImportOutput, RefusesWhatItMustNotReplace) {
     std::vector<std::string_view> args = {"--output", "OUT.DAT", "list.txt"};
     RunWith(os, [&] { status = RunImport(args); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(memory.files["OUT.DAT"], kOld);
+    EXPECT_EQ(memory.files[memory.symlinks.contains("OUT.DAT") ? "elsewhere/list" : "OUT.DAT"],
+              kOld);
     EXPECT_EQ(os.errors.rfind(std::string("bbslist-import: ") + c.message, 0), 0u) << os.errors;
     EXPECT_EQ(os.Calls(Op::kCreateTemporary), 0);
   }
+}
+
+TEST(ImportOutput, WritesAStreamAsItIs) {
+  MemoryOs memory;
+  memory.files["list.txt"] = kInput;
+  FaultOs os(memory);
+  int status = -1;
+  std::vector<std::string_view> args = {"--output", "-", "list.txt"};
+  RunWith(os, [&] { status = RunImport(args); });
+  EXPECT_EQ(status, 0) << os.errors;
+  EXPECT_EQ(memory.files["-"], kList);
+  EXPECT_EQ(os.Calls(Op::kCreateTemporary), 0);
+  EXPECT_EQ(os.Calls(Op::kDescribe), 0);
+}
+
+// A new file beside one whose name is near the longest the folder takes
+// is named short enough, and the list is saved.
+TEST(ImportOutput, NamesTheNewFileShortEnough) {
+  const std::string name = std::string(60, 'B') + ".DAT";
+  MemoryOs memory;
+  memory.files["list.txt"] = kInput;
+  memory.files[name] = kOld;
+  memory.longest_name = 64;
+  FaultOs os(memory);
+  int status = -1;
+  std::vector<std::string_view> args = {"--output", name, "list.txt"};
+  RunWith(os, [&] { status = RunImport(args); });
+  EXPECT_EQ(status, 0) << os.errors;
+  EXPECT_EQ(memory.files[name], kList);
+  EXPECT_EQ(memory.files.size(), 2u) << "nothing left beside it";
+}
+
+TEST(ImportOutput, KeepsAListFromAnInputWithoutText) {
+  for (const char* empty : {"", "\n\n", "\xEF\xBB\xBF", "\x1a"}) {
+    SCOPED_TRACE(empty);
+    ImportRun run = Import({}, {}, empty);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kOld}}));
+    EXPECT_NE(run.errors.find("bbslist-import: cannot write OUT.DAT: the input holds no text"),
+              std::string::npos)
+        << run.errors;
+  }
+  ImportRun empty_file = Import({}, {{"OUT.DAT", ""}}, "");
+  EXPECT_EQ(empty_file.status, 0) << empty_file.errors;
+}
+
+TEST(ImportInput, TellsHowToEndWhatIsTyped) {
+  MemoryOs memory;
+  memory.input = kInput;
+  memory.input_is_terminal = true;
+  FaultOs os(memory);
+  int status = -1;
+  RunWith(os, [&] { status = RunImport({}); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(os.errors.rfind(std::string("bbslist-import: reading standard input from the "
+                                        "terminal: type it, then end it with ") +
+                                os.EndOfInputKeys(),
+                            0),
+            0u)
+      << os.errors;
 }
 
 TEST(ImportOutput, SaysWhenTheFolderIsNotFlushed) {

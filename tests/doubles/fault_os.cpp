@@ -43,10 +43,28 @@ OpenResult FaultOs::CreateForWriting(const char* name) {
   return Track(target().CreateForWriting(name));
 }
 
-OpenResult FaultOs::OpenForWritingAsIs(const char* name) {
-  const FaultPlan* fault = Strikes(Op::kOpenAsIs);
-  if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(target().OpenForWritingAsIs(name));
+platform::OutputFile FaultOs::OpenOutput(const char* name) {
+  const FaultPlan* fault = Strikes(Op::kOpenOutput);
+  if (fault != nullptr) return {platform::kNoFile, false, false, NativeError(fault->error)};
+  platform::OutputFile opened = target().OpenOutput(name);
+  if (opened.error.ok() && !opened.stream) open_.insert(opened.file);
+  return opened;
+}
+
+platform::OsError FaultOs::Describe(FileHandle file, platform::PathFacts& facts) {
+  if (const FaultPlan* fault = Strikes(Op::kDescribe)) return NativeError(fault->error);
+  return target().Describe(file, facts);
+}
+
+platform::OsError FaultOs::PathOf(FileHandle file, const char* name, char* out,
+                                  std::size_t size) {
+  if (const FaultPlan* fault = Strikes(Op::kPathOf)) return NativeError(fault->error);
+  return target().PathOf(file, name, out, size);
+}
+
+platform::OsError FaultOs::UnsafeLink(const char* name, char* out, std::size_t size) {
+  if (const FaultPlan* fault = Strikes(Op::kUnsafeLink)) return NativeError(fault->error);
+  return target().UnsafeLink(name, out, size);
 }
 
 OpenResult FaultOs::CreateTemporary(const char* folder, const char* prefix, const char* suffix,
@@ -59,11 +77,6 @@ OpenResult FaultOs::CreateTemporary(const char* folder, const char* prefix, cons
 platform::OsError FaultOs::Inspect(const char* name, platform::PathFacts& facts) {
   if (const FaultPlan* fault = Strikes(Op::kInspect)) return NativeError(fault->error);
   return target().Inspect(name, facts);
-}
-
-platform::OsError FaultOs::FollowLinks(const char* name, char* out, std::size_t size) {
-  if (const FaultPlan* fault = Strikes(Op::kFollowLinks)) return NativeError(fault->error);
-  return target().FollowLinks(name, out, size);
 }
 
 platform::OsError FaultOs::CopyAccess(FileHandle file, const platform::PathFacts& facts) {

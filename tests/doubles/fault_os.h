@@ -17,8 +17,8 @@
 
 enum class Op {
   kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate,
-  kCreateTemporary, kOpenAsIs, kRename, kRemove, kInspect, kFollowLinks, kCopyAccess,
-  kFlush, kFlushFolder,
+  kCreateTemporary, kOpenOutput, kDescribe, kPathOf, kUnsafeLink, kRename, kRemove, kInspect,
+  kCopyAccess, kFlush, kFlushFolder,
   kCount
 };
 
@@ -50,14 +50,17 @@ class FaultOs : public ForwardingOs {
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
-  platform::OpenResult OpenForWritingAsIs(const char* name) override;
+  platform::OutputFile OpenOutput(const char* name) override;
+  platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override;
+  platform::OsError PathOf(platform::FileHandle file, const char* name, char* out,
+                           std::size_t size) override;
+  platform::OsError UnsafeLink(const char* name, char* out, std::size_t size) override;
   platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
                                        const char* suffix, char* name,
                                        std::size_t size) override;
   platform::OsError Rename(const char* from, const char* to) override;
   platform::OsError Remove(const char* name) override;
   platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
-  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override;
   platform::OsError CopyAccess(platform::FileHandle file,
                                const platform::PathFacts& facts) override;
   platform::OsError Flush(platform::FileHandle file) override;

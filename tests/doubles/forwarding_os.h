@@ -16,9 +16,21 @@ class ForwardingOs : public platform::ToolOs {
   platform::OpenResult CreateForWriting(const char* name) override {
     return target_.CreateForWriting(name);
   }
-  platform::OpenResult OpenForWritingAsIs(const char* name) override {
-    return target_.OpenForWritingAsIs(name);
+  platform::OutputFile OpenOutput(const char* name) override { return target_.OpenOutput(name); }
+  platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override {
+    return target_.Describe(file, facts);
   }
+  platform::OsError PathOf(platform::FileHandle file, const char* name, char* out,
+                           std::size_t size) override {
+    return target_.PathOf(file, name, out, size);
+  }
+  platform::OsError UnsafeLink(const char* name, char* out, std::size_t size) override {
+    return target_.UnsafeLink(name, out, size);
+  }
+  platform::WriteRefusal RefusalOf(platform::OsError error) override {
+    return target_.RefusalOf(error);
+  }
+  std::size_t LongestName(const char* folder) override { return target_.LongestName(folder); }
   platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
                                        const char* suffix, char* name,
                                        std::size_t size) override {
@@ -31,9 +43,6 @@ class ForwardingOs : public platform::ToolOs {
   platform::OsError Remove(const char* name) override { return target_.Remove(name); }
   platform::OsError Inspect(const char* name, platform::PathFacts& facts) override {
     return target_.Inspect(name, facts);
-  }
-  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override {
-    return target_.FollowLinks(name, out, size);
   }
   platform::OsError CopyAccess(platform::FileHandle file,
                                const platform::PathFacts& facts) override {

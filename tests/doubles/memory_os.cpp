@@ -24,17 +24,77 @@ OpenResult MemoryOs::CreateForWriting(const char* name) {
   return Open(name);
 }
 
-OpenResult MemoryOs::OpenForWritingAsIs(const char* name) {
-  if (!files.contains(name) && !devices.contains(name)) {
-    return {platform::kNoFile, NativeError(Fault::kNotFound)};
+std::string MemoryOs::Follow(std::string name) const {
+  for (auto link = symlinks.find(name); link != symlinks.end(); link = symlinks.find(name)) {
+    name = link->second;
   }
-  return Open(name);
+  return name;
+}
+
+platform::OutputFile MemoryOs::OpenOutput(const char* name) {
+  if (std::string(name) == "-") return {Open("-").file, false, true, {}};
+  std::string path = Follow(name);
+  auto refused = [](Fault fault) { return platform::OutputFile{platform::kNoFile, false, false,
+                                                               NativeError(fault)}; };
+  if (folders.contains(path)) return refused(Fault::kIsFolder);
+  if (read_only.contains(path)) return refused(Fault::kAccessDenied);
+  if (read_only_system.contains(path)) return refused(Fault::kReadOnlySystem);
+  bool created = !files.contains(path) && !devices.contains(path);
+  return {Open(path).file, created, false, {}};
+}
+
+void MemoryOs::FactsOf(const std::string& name, platform::PathFacts& facts) const {
+  facts = platform::PathFacts{};
+  facts.mode = 0644;  // what a new file gets under the umask 022
+  if (folders.contains(name)) {
+    facts.kind = platform::PathFacts::Kind::kFolder;
+  } else if (devices.contains(name)) {
+    facts.kind = platform::PathFacts::Kind::kOther;
+    facts.writable = true;
+  } else if (auto file = files.find(name); file != files.end()) {
+    facts.kind = platform::PathFacts::Kind::kRegular;
+    if (auto mode = modes.find(name); mode != modes.end()) facts.mode = mode->second;
+    auto count = links.find(name);
+    facts.links = count != links.end() ? count->second : 1;
+    facts.size = file->second.size();
+    facts.writable = !read_only.contains(name) && !read_only_system.contains(name);
+  }
+}
+
+platform::OsError MemoryOs::Describe(FileHandle file, platform::PathFacts& facts) {
+  FactsOf(open_.at(file).name, facts);
+  return {};
+}
+
+platform::OsError MemoryOs::PathOf(FileHandle file, const char*, char* out, std::size_t size) {
+  const std::string& path = open_.at(file).name;
+  if (path.size() + 1 > size) return NativeError(Fault::kIoFault);
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return {};
+}
+
+platform::OsError MemoryOs::UnsafeLink(const char* name, char* out, std::size_t size) {
+  out[0] = '\0';
+  for (std::string path = name;; path = symlinks.at(path)) {
+    if (unsafe_links.contains(path)) {
+      if (path.size() + 1 > size) return NativeError(Fault::kIoFault);
+      std::memcpy(out, path.c_str(), path.size() + 1);
+      return {};
+    }
+    if (!symlinks.contains(path)) return {};
+  }
 }
 
 OpenResult MemoryOs::CreateTemporary(const char* folder, const char* prefix, const char* suffix,
                                      char* name, std::size_t size) {
   for (int n = 1;; ++n) {
-    std::string candidate = std::string(folder) + prefix + std::to_string(n) + suffix;
+    // Six characters between prefix and suffix, as the systems make them.
+    std::string number = std::to_string(n);
+    number.insert(0, number.size() < 6 ? 6 - number.size() : 0, '0');
+    if (std::strlen(prefix) + number.size() + std::strlen(suffix) > longest_name) {
+      return {platform::kNoFile, NativeError(Fault::kNameTooLong)};
+    }
+    std::string candidate = std::string(folder) + prefix + number + suffix;
     if (files.contains(candidate)) continue;
     if (candidate.size() + 1 > size) return {platform::kNoFile, NativeError(Fault::kIoFault)};
     std::memcpy(name, candidate.c_str(), candidate.size() + 1);
@@ -93,30 +153,7 @@ FileHandle MemoryOs::StandardInput() {
 }
 
 platform::OsError MemoryOs::Inspect(const char* name, platform::PathFacts& facts) {
-  facts = platform::PathFacts{};
-  facts.mode = 0644;  // what a new file gets under the umask 022
-  if (folders.contains(name)) {
-    facts.kind = platform::PathFacts::Kind::kFolder;
-  } else if (devices.contains(name)) {
-    facts.kind = platform::PathFacts::Kind::kOther;
-    facts.writable = true;
-  } else if (files.contains(name)) {
-    facts.kind = platform::PathFacts::Kind::kRegular;
-    if (auto mode = modes.find(name); mode != modes.end()) facts.mode = mode->second;
-    auto count = links.find(name);
-    facts.links = count != links.end() ? count->second : 1;
-    facts.writable = !read_only.contains(name);
-  }
-  return {};
-}
-
-platform::OsError MemoryOs::FollowLinks(const char* name, char* out, std::size_t size) {
-  std::string path = name;
-  for (auto link = symlinks.find(path); link != symlinks.end(); link = symlinks.find(path)) {
-    path = link->second;
-  }
-  if (path.size() + 1 > size) return NativeError(Fault::kIoFault);
-  std::memcpy(out, path.c_str(), path.size() + 1);
+  FactsOf(Follow(name), facts);
   return {};
 }
 

@@ -20,20 +20,30 @@ class MemoryOs : public ForwardingOs {
   std::size_t read_size = 1 << 20;
   std::string input;  // what standard input holds
   bool input_is_terminal = false;
-  // What Inspect and FollowLinks tell of names, beside `files`: a
-  // permission mode other than 0644, names the process may not write,
-  // names a file has beside its own, folders, devices (a name whose writes
-  // collect in `files`) and symbolic links.
+  // What the file operations tell of names, beside `files`: a permission
+  // mode other than 0644, names the process may not write, names on a file
+  // system mounted read-only, names a file has beside its own, folders,
+  // devices (a name whose writes collect in `files`), symbolic links, links
+  // that the rule of sticky folders forbids following, and the longest name
+  // a folder takes. Output to "-" collects in files["-"].
   std::map<std::string, std::uint32_t> modes;
   std::set<std::string> read_only;
+  std::set<std::string> read_only_system;
   std::map<std::string, std::uint64_t> links;
   std::set<std::string> folders;
   std::set<std::string> devices;
   std::map<std::string, std::string> symlinks;
+  std::set<std::string> unsafe_links;
+  std::size_t longest_name = 255;
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
-  platform::OpenResult OpenForWritingAsIs(const char* name) override;
+  platform::OutputFile OpenOutput(const char* name) override;
+  platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override;
+  platform::OsError PathOf(platform::FileHandle file, const char* name, char* out,
+                           std::size_t size) override;
+  platform::OsError UnsafeLink(const char* name, char* out, std::size_t size) override;
+  std::size_t LongestName(const char*) override { return longest_name; }
   platform::OpenResult CreateTemporary(const char* folder, const char* prefix,
                                        const char* suffix, char* name,
                                        std::size_t size) override;
@@ -52,7 +62,6 @@ class MemoryOs : public ForwardingOs {
                                                       : ForwardingOs::IsTerminal(stream);
   }
   platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
-  platform::OsError FollowLinks(const char* name, char* out, std::size_t size) override;
   platform::OsError CopyAccess(platform::FileHandle file,
                                const platform::PathFacts& facts) override;
   platform::OsError Flush(platform::FileHandle) override { return {}; }
@@ -65,6 +74,10 @@ class MemoryOs : public ForwardingOs {
     std::size_t position;
   };
   platform::OpenResult Open(const std::string& name);
+  // Where `name` leads once its links are followed.
+  std::string Follow(std::string name) const;
+  // What stands at the path `name`, which links do not lead on from.
+  void FactsOf(const std::string& name, platform::PathFacts& facts) const;
   std::map<platform::FileHandle, OpenFile> open_;
   platform::FileHandle next_handle_ = 3;
 };

@@ -15,6 +15,9 @@ platform::OsError NativeError(Fault fault) {
     case Fault::kDiskFull: return {ERROR_DISK_FULL};
     case Fault::kIoFault: return {ERROR_CRC};
     case Fault::kExists: return {ERROR_FILE_EXISTS};
+    case Fault::kIsFolder: return {ERROR_ACCESS_DENIED};  // what CreateFile gives a folder
+    case Fault::kReadOnlySystem: return {ERROR_WRITE_PROTECT};
+    case Fault::kNameTooLong: return {ERROR_FILENAME_EXCED_RANGE};
   }
 #else
   switch (fault) {
@@ -24,6 +27,9 @@ platform::OsError NativeError(Fault fault) {
     case Fault::kDiskFull: return {ENOSPC};
     case Fault::kIoFault: return {EIO};
     case Fault::kExists: return {EEXIST};
+    case Fault::kIsFolder: return {EISDIR};
+    case Fault::kReadOnlySystem: return {EROFS};
+    case Fault::kNameTooLong: return {ENAMETOOLONG};
   }
 #endif
   return {};

@@ -4,7 +4,10 @@
 
 #include "platform/os.h"
 
-enum class Fault { kNotFound, kAccessDenied, kTooManyFiles, kDiskFull, kIoFault, kExists };
+enum class Fault {
+  kNotFound, kAccessDenied, kTooManyFiles, kDiskFull, kIoFault, kExists, kIsFolder,
+  kReadOnlySystem, kNameTooLong,
+};
 
 // The platform's own error number for `fault`.
 platform::OsError NativeError(Fault fault);

@@ -19,6 +19,7 @@ import check_cases  # noqa: E402
 import dump_cases  # noqa: E402
 import everyday_cases  # noqa: E402
 import import_cases  # noqa: E402
+import output_cases  # noqa: E402
 import safety_cases  # noqa: E402
 import typed_text_cases  # noqa: E402
 import unicode_oracle  # noqa: E402
@@ -55,9 +56,8 @@ def main():
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     tally = Tally()
     run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
-             import_cases.ALL + safety_cases.ALL + everyday_cases.ALL + typed_text_cases.ALL +
-             unicode_oracle.ALL,
-             options.only, tally)
+             import_cases.ALL + safety_cases.ALL + output_cases.ALL + everyday_cases.ALL +
+             typed_text_cases.ALL + unicode_oracle.ALL, options.only, tally)
     return tally.end("end-to-end")
 
 

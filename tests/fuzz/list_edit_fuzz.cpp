@@ -1,7 +1,11 @@
-// Feeds arbitrary bytes as a list to the edits, with an edit chosen by the
-// bytes' own length. Without edits the list comes back byte for byte; with
-// the text of one line set, the list converts to the same records as
-// before but for that one field, which holds the new text.
+// Feeds arbitrary bytes as a list to the edits, with edits chosen by the
+// bytes themselves, and holds the outcome to the simplest model of it: the
+// records the converter reads, as a row of entries that each edit changes
+// by the plain rule. Without edits the list comes back byte for byte; with
+// them it is refused exactly when an edit names a place the list lacks or
+// takes an entry past the 512th place, and otherwise converts to the
+// model's records.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +16,58 @@
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"
 
+namespace {
+
+using Texts = std::array<std::string, kTextFields>;
+
+std::vector<Texts> TextsOf(const std::vector<ListEntry>& entries) {
+  std::vector<Texts> out;
+  for (const ListEntry& entry : entries) {
+    Texts texts;
+    std::array<TextField, kTextFields> fields = TextFieldsOf(entry);
+    for (std::size_t f = 0; f < kTextFields; ++f) {
+      texts[f].assign(reinterpret_cast<const char*>(fields[f].chars), fields[f].length);
+    }
+    out.push_back(texts);
+  }
+  return out;
+}
+
+// Applies `edit` to the model; false when the edit is refused.
+bool Apply(const ListEdit& edit, std::vector<Texts>& model) {
+  using enum ListEdit::Kind;
+  std::size_t count = model.size();
+  if (edit.kind == kCutAll) return true;
+  std::size_t last = edit.kind == kInsert ? count + 1 : count;
+  if (edit.entry < 1 || edit.entry > last) return false;
+  auto at = [&](std::size_t place) { return model.begin() + static_cast<std::ptrdiff_t>(place - 1); };
+  switch (edit.kind) {
+    case kSetText:
+      (*at(edit.entry))[edit.field] = edit.text.substr(0, FieldCapacity(edit.field));
+      return true;
+    case kCut:
+    case kCutAll:
+      return true;  // the converter cuts every line anyway
+    case kInsert:
+      if (count >= kTableSlots) return false;
+      model.insert(at(edit.entry), Texts{});
+      return true;
+    case kDelete:
+      model.erase(at(edit.entry));
+      return true;
+    case kMove: {
+      if (edit.to < 1 || edit.to > count || edit.to > kTableSlots) return false;
+      Texts moved = *at(edit.entry);
+      model.erase(at(edit.entry));
+      model.insert(at(edit.to), moved);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string list(reinterpret_cast<const char*>(data), size);
   ImportResult same = EditList(list, {});
@@ -19,26 +75,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ReadOutcome before = ReadListFromMemory(list, 1 << 20);
   if (before.status) return 0;  // more entries than the converter holds
-  std::size_t entry = 1 + size % before.entries.size();
-  std::size_t field = size % kTextFields;
-  ImportResult edited = EditList(list, {{ListEdit::Kind::kSetText, entry, field, "Edited", 0}});
-  Require(!edited.failed, "a plain text is taken");
-  ReadOutcome after = ReadListFromMemory(edited.list, 1 << 20);
-  Require(!after.status && after.entries.size() == before.entries.size(),
-          "the edited list converts to as many entries");
-  for (std::size_t e = 0; e < before.entries.size(); ++e) {
-    std::array<TextField, kTextFields> was = TextFieldsOf(before.entries[e]);
-    std::array<TextField, kTextFields> now = TextFieldsOf(after.entries[e]);
-    for (std::size_t f = 0; f < kTextFields; ++f) {
-      std::string_view old_text(reinterpret_cast<const char*>(was[f].chars), was[f].length);
-      std::string_view new_text(reinterpret_cast<const char*>(now[f].chars), now[f].length);
-      if (e + 1 == entry && f == field) {
-        Require(new_text == std::string_view("Edited").substr(0, was[f].capacity),
-                "the edited field holds the new text");
-      } else {
-        Require(new_text == old_text, "every other field is as it was");
-      }
-    }
+  std::vector<Texts> model = TextsOf(before.entries);
+  std::vector<ListEdit> edits;
+  bool refused = false;
+  auto byte = [&](std::size_t i) { return size == 0 ? 0u : static_cast<unsigned>(data[i % size]); };
+  for (std::size_t i = 0; i < size % 17; ++i) {
+    ListEdit edit{};
+    edit.kind = static_cast<ListEdit::Kind>(byte(i * 7) % 6);
+    edit.entry = byte(i * 13 + 1) % (model.size() + 3);
+    edit.field = byte(i * 5 + 2) % kTextFields;
+    edit.to = byte(i * 3 + 3) % (model.size() + 2);
+    edit.text = "Edited";
+    refused = !Apply(edit, model) || refused;
+    edits.push_back(edit);
+    if (refused) break;
   }
+  ImportResult edited = EditList(list, edits);
+  Require(edited.failed == refused, "refused exactly when an edit names no place it may");
+  if (refused) {
+    Require(edited.list.empty(), "a refused edit writes no list");
+    return 0;
+  }
+  ReadOutcome after = ReadListFromMemory(edited.list, 1 << 20);
+  Require(!after.status, "the edited list converts");
+  // A list of no entries left is read as one empty entry, as any is.
+  if (model.empty()) model.emplace_back();
+  Require(TextsOf(after.entries) == model, "the records are the model's");
   return 0;
 }

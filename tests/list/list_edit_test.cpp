@@ -57,6 +57,9 @@ TEST(EditList, ChangesWhatItNamesAndNothingElse) {
       {"an entry deleted", kAlpha + kBeta + kAlpha, {Of(kDelete, 2)}, kAlpha + kAlpha},
       {"a short last entry moved up gets all its lines", kAlpha + "Beta\r\nb",
        {Of(kMove, 2, 0, 1)}, "Beta\r\nb\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + kAlpha.substr(0, 28)},
+      {"an entry ended by a CR alone, before one that begins with an LF, keeps them apart",
+       kAlpha.substr(0, 25) + "8\r" + kBeta + "\nx\r\n", {Of(kDelete, 2)},
+       kAlpha.substr(0, 25) + "8\r\n\nx\r\n"},
       {"the end mark and the bytes behind it stay at the end",
        kAlpha + kBeta + "\x1a" "ghost", {Of(kMove, 1, 0, 2)}, kBeta + kAlpha + "\x1a" "ghost"},
   };
@@ -89,6 +92,76 @@ TEST(EditList, RefusesWhatItCannotDo) {
   ImportResult substituted = EditList(kAlpha, {Set(1, 0, "S\xc3\xa3o")}, true);
   EXPECT_EQ(substituted.list, "Sao" + kAlpha.substr(5));
   EXPECT_NE(substituted.messages.at(0).text.find("becomes a"), std::string::npos);
+}
+
+// A list of `count` entries, each named by its number.
+std::string Numbered(std::size_t count) {
+  std::string list;
+  for (std::size_t n = 1; n <= count; ++n) list += std::to_string(n) + "\r\n" + kBeta.substr(6);
+  return list;
+}
+
+// The converter's limit: nothing takes an entry past the 512th place, but a
+// longer list can still be edited, and deleted from.
+TEST(EditList, KeepsTheConvertersLimit) {
+  using enum ListEdit::Kind;
+  struct Case {
+    const char* what;
+    std::size_t count;
+    ListEdit edit;
+    const char* words;  // of the error; none for an edit taken
+  };
+  ListEdit placed = Of(kInsert, 513);
+  placed.at = {7, 3};
+  const Case cases[] = {
+      {"an insert at the end of 512", 512, placed, "edit 1: the list holds 512 entries, and an "
+                                                    "insert would make one more"},
+      {"an insert in front of 512", 512, Of(kInsert, 1), "an insert would make one more"},
+      {"an insert at the count plus two", 3, Of(kInsert, 5), "edit 1: the list has no entry 5"},
+      {"an insert at 512 in 511", 511, Of(kInsert, 512), nullptr},
+      {"a move past the 512th place", 600, Of(kMove, 2, 0, 513), "past the 512 entries"},
+      {"a move to the 512th place of 600", 600, Of(kMove, 600, 0, 512), nullptr},
+      {"a delete in 600", 600, Of(kDelete, 599), nullptr},
+      {"a text in 600", 600, Set(580, 2, "x"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportResult got = EditList(Numbered(c.count), {c.edit});
+    EXPECT_EQ(got.failed, c.words != nullptr);
+    if (c.words == nullptr) continue;
+    EXPECT_TRUE(got.list.empty());
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_NE(got.messages[0].text.find(c.words), std::string::npos) << got.messages[0].text;
+    EXPECT_EQ(got.messages[0].at.line, c.edit.at.line);
+    EXPECT_EQ(got.messages[0].at.column, c.edit.at.column);
+  }
+}
+
+// Moves and deletes through a long list, the entries pushed out of the
+// first 512 places and pulled back, each kept in its place.
+TEST(EditList, KeepsTheOrderThroughManyChanges) {
+  using enum ListEdit::Kind;
+  std::vector<ListEdit> edits;
+  std::vector<std::size_t> order;
+  for (std::size_t n = 1; n <= 700; ++n) order.push_back(n);
+  auto apply = [&](const ListEdit& edit) {
+    edits.push_back(edit);
+    if (edit.kind == kDelete) order.erase(order.begin() + static_cast<long>(edit.entry - 1));
+    if (edit.kind == kMove) {
+      std::size_t moved = order[edit.entry - 1];
+      order.erase(order.begin() + static_cast<long>(edit.entry - 1));
+      order.insert(order.begin() + static_cast<long>(edit.to - 1), moved);
+    }
+  };
+  for (std::size_t i = 0; i < 300; ++i) {
+    apply(Of(kMove, 1 + (i * 37) % order.size(), 0, 1 + (i * 11) % 512));
+    if (i % 3 == 0) apply(Of(kDelete, 1 + (i * 53) % order.size()));
+  }
+  ImportResult got = EditList(Numbered(700), edits);
+  ASSERT_FALSE(got.failed) << got.messages.at(0).text;
+  std::string wanted;
+  for (std::size_t n : order) wanted += std::to_string(n) + "\r\n" + kBeta.substr(6);
+  EXPECT_EQ(got.list, wanted);
 }
 
 }  // namespace

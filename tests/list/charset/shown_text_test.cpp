@@ -21,6 +21,8 @@ TEST(ShownText, EscapesEveryCharacterATerminalActsOn) {
   std::vector<char32_t> unsafe;
   for (char32_t c = 0; c < 0x20; ++c) unsafe.push_back(c);
   for (char32_t c = 0x7F; c <= 0x9F; ++c) unsafe.push_back(c);
+  // Unicode's Bidi_Control set, and the line and paragraph separators.
+  for (char32_t c : {0x061C, 0x200E, 0x200F, 0x2028, 0x2029}) unsafe.push_back(c);
   for (char32_t c = 0x202A; c <= 0x202E; ++c) unsafe.push_back(c);
   for (char32_t c = 0x2066; c <= 0x2069; ++c) unsafe.push_back(c);
   for (char32_t c : unsafe) {
@@ -39,7 +41,7 @@ TEST(ShownText, EscapesEveryCharacterATerminalActsOn) {
 TEST(ShownText, LeavesPrintableTextAlone) {
   for (const std::string& text :
        {std::string("plain"), std::string("Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90"),
-        Utf8(0xA0) + Utf8(0x2029) + Utf8(0x2065) + Utf8(0x206A) + Utf8(0x1F600),
+        Utf8(0xA0) + Utf8(0x200D) + Utf8(0x2027) + Utf8(0x2065) + Utf8(0x206A) + Utf8(0x1F600),
         std::string("C:\\lists\\BBSLIST.DAT")}) {
     EXPECT_EQ(ShownText(text), text);
   }

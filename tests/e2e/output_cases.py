@@ -1,0 +1,269 @@
+"""bbslist-import --output as the system follows paths, and --edits as
+strictly and as cheaply as the rest of the import: a link that the rule of
+sticky folders forbids, standard streams that stay streams, a name near the
+longest a folder takes, a read-only file system, the converter's limit of
+512 entries, strict edits with places, every bidirectional control escaped,
+and the messages in JSON beside their text."""
+import json
+import os
+import subprocess
+
+from harness import expect, expect_says, names, read, write
+from conditions import NOBODY, as_nobody
+from import_cases import needs_import
+from safety_cases import NEW, OLD, TEXT, imported, posix_only
+
+STRANGER = 12345  # a user that is neither root, nor nobody, nor the folder's owner
+
+
+def output_refuses_links_sticky_folders_forbid(runner, folder):
+    """A link in a sticky folder that anyone may write, owned by neither the
+    folder's owner nor the user running the import, is not followed, as
+    root and as the ordinary user, whatever the host's sysctl says; a link
+    there of the user's own is."""
+    if reason := needs_import(runner) or posix_only(runner, "a sticky folder"):
+        return reason
+    if os.geteuid() != 0:
+        return "making a link of another user's needs root"
+    shared = os.path.join(folder, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    os.mkdir(os.path.join(folder, "private"))
+    write(os.path.join(folder, "private"), "BBSLIST.DAT", OLD)
+    os.chmod(os.path.join(folder, "private", "BBSLIST.DAT"), 0o666)
+    target = os.path.join(folder, "private", "BBSLIST.DAT")
+    os.symlink(target, os.path.join(shared, "planted"))
+    os.lchown(os.path.join(shared, "planted"), STRANGER, STRANGER)
+    as_nobody(folder)
+    for who, user in (("root", None), ("nobody", NOBODY)):
+        run = imported(runner, folder, "shared/planted", user=user)
+        expect(f"as {who}: status", run.status, 1)
+        expect_says(f"as {who}: why", run.stderr,
+                    b"cannot write shared/planted: it leads through the symbolic link "
+                    b"./shared/planted, which lies in a folder that anyone may write")
+        expect(f"as {who}: the file is as it was", read(folder, "private/BBSLIST.DAT"), OLD)
+    os.symlink(target, os.path.join(shared, "mine"))
+    os.lchown(os.path.join(shared, "mine"), NOBODY, NOBODY)
+    run = imported(runner, folder, "shared/mine", user=NOBODY)
+    expect("a link of the user's own: status", (run.status, run.stderr), (0, b""))
+    expect("a link of the user's own: the file it leads to", read(folder, "private/BBSLIST.DAT"),
+           NEW)
+    return None
+
+
+def output_to_standard_streams(runner, folder):
+    """-, /dev/stdout, /dev/stderr and /dev/fd/N are written through the
+    stream that is open, appending where it appends, into a pipe too; the
+    file behind it is never replaced."""
+    if reason := needs_import(runner) or posix_only(runner, "/dev/stdout"):
+        return reason
+    write(folder, "in.txt", TEXT)
+    command = runner.emulator + [runner.tools["import"]]
+    for name in ("-", "/dev/stdout"):
+        write(folder, "app.txt", b"earlier\n")
+        with open(os.path.join(folder, "app.txt"), "ab") as appended:
+            done = subprocess.run(command + ["--output", name, "in.txt"], cwd=folder,
+                                  stdout=appended, stderr=subprocess.PIPE, timeout=60)
+        expect(f"{name} >> app.txt: status", (done.returncode, done.stderr), (0, b""))
+        expect(f"{name} >> app.txt: appended", read(folder, "app.txt"), b"earlier\n" + NEW)
+        done = subprocess.run(command + ["--output", name, "in.txt"], cwd=folder,
+                              capture_output=True, timeout=60)
+        expect(f"{name} into a pipe", (done.returncode, done.stdout, done.stderr), (0, NEW, b""))
+    write(folder, "run.log", b"logged\n")
+    with open(os.path.join(folder, "run.log"), "ab") as log:
+        done = subprocess.run(command + ["--output", "/dev/stderr", "in.txt"], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=log, timeout=60)
+    expect("/dev/stderr 2>> run.log", (done.returncode, read(folder, "run.log")),
+           (0, b"logged\n" + NEW))
+    done = subprocess.run(["bash", "-c", 'exec 7>>fd7.txt; "$@" --output /dev/fd/7 in.txt', "-"] +
+                          command, cwd=folder, capture_output=True, timeout=60)
+    expect("/dev/fd/7", (done.returncode, read(folder, "fd7.txt")), (0, NEW))
+    expect("nothing made beside them", names(folder), ["app.txt", "fd7.txt", "in.txt", "run.log"])
+    return None
+
+
+def output_names_near_the_longest(runner, folder):
+    """A list named with 250 bytes is saved: the new file beside it is
+    named short enough for the folder."""
+    if reason := needs_import(runner):
+        return reason
+    name = "B" * 246 + ".DAT"
+    write(folder, name, OLD)
+    run = imported(runner, folder, name)
+    expect("status", (run.status, run.stderr), (0, b""))
+    expect("the new list", read(folder, name), NEW)
+    expect("nothing left beside it", names(folder), [name])
+    return None
+
+
+def output_on_a_read_only_file_system(runner, folder):
+    """A list on a file system mounted read-only is named as such, and left
+    as it was. The mount is made in a namespace of the test's own."""
+    if reason := needs_import(runner) or posix_only(runner, "a mount"):
+        return reason
+    mounted = os.path.join(folder, "mnt")
+    os.mkdir(mounted)
+    script = ('mount -t tmpfs -o size=1m tmpfs "$1" && printf old > "$1/BBSLIST.DAT" && '
+              'mount -o remount,ro "$1" && shift && printf "Alpha\\n" | "$@"; echo "status $?"; '
+              'cat "$0/mnt/BBSLIST.DAT"')
+    done = subprocess.run(["unshare", "-m", "sh", "-c", script, folder, mounted] +
+                          runner.emulator + [runner.tools["import"], "--output",
+                                             os.path.join(mounted, "BBSLIST.DAT")],
+                          capture_output=True, timeout=60)
+    if b"status" not in done.stdout:
+        return "no mount can be made here: " + done.stderr.decode(errors="replace").strip()
+    expect("status and the old list", done.stdout.split(b"status ")[1], b"1\nold")
+    expect_says("why", done.stderr, b"it is on a file system that is read-only")
+    return None
+
+
+def edits_keep_the_converters_limit(runner, folder):
+    """An insert that would make a 513th entry, or a move past the 512th
+    place, is an error at the edit's place and writes nothing; a list of 600
+    entries can still be edited and trimmed, and an insert at the count plus
+    two names the entry the list lacks."""
+    if reason := needs_import(runner):
+        return reason
+    full = b"x\r\n" * (8 * 512)
+    write(folder, "full.dat", full)
+    for what, edit, words in (
+            ("insert at the end", '{"op": "insert", "entry": 513}', b"an insert would make one more"),
+            ("insert in front", '{"op": "insert", "entry": 1}', b"an insert would make one more"),
+            ("insert at the count plus two", '{"op": "insert", "entry": 514}',
+             b"the list has no entry 514")):
+        write(folder, "edits.json", f"[\n  {edit}\n]".encode())
+        run = runner.tool("import", folder, ["--edits", "edits.json", "full.dat"])
+        expect(f"{what}: status and output", (run.status, run.stdout), (1, b""))
+        expect_says(f"{what}: at the edit's place", run.stderr, b"edits.json:2:3: error: edit 1: ")
+        expect_says(f"{what}: why", run.stderr, words)
+    six_hundred = b"".join(b"n%d\r\n" % n + b"\r\n" * 7 for n in range(600))
+    write(folder, "long.dat", six_hundred)
+    write(folder, "edits.json", b'[{"op": "move", "entry": 600, "to": 513}]')
+    run = runner.tool("import", folder, ["--edits", "edits.json", "long.dat"])
+    expect("a move past the 512th place: status", run.status, 1)
+    expect_says("a move past the 512th place", run.stderr, b"past the 512 entries")
+    trim = [{"op": "move", "entry": 600, "to": 1}] + [{"op": "delete", "entry": 513}] * 88
+    trim.append({"op": "set", "entry": 2, "field": "line2", "text": "x"})
+    write(folder, "edits.json", json.dumps(trim).encode())
+    run = runner.tool("import", folder, ["--edits", "edits.json", "--output", "BBSLIST.DAT",
+                                         "long.dat"])
+    expect("600 entries moved and trimmed: status", (run.status, run.stderr), (0, b""))
+    converted = runner.run(folder)
+    expect("the converter reads it", converted.status, 0)
+    names_found = converted.stdout.split(b"\r\n")[:-2]
+    expect("entries", len(names_found), 512)
+    expect("the moved entry first, then the rest", names_found[:3],
+           [b"Found: n599", b"Found: n0", b"Found: n1"])
+    expect("the set line", read(folder, "BBSLIST.DAT").split(b"\r\n")[9], b"x")
+    return None
+
+
+def edits_read_strictly(runner, folder):
+    """A key given twice, a key that is unknown or that the edit does not
+    take, and JSON that does not parse are errors at their places."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", b"A\r\n")
+    for what, text, place, words in (
+            ("a key twice", '[{"op": "delete", "op": "insert", "entry": 1}]', "1:19",
+             b'edit 1: "op" is given twice'),
+            ("an unknown key", '[\n {"op": "delete", "entry": 1, "colour": "red"}]', "2:31",
+             b'edit 1: unknown key "colour"'),
+            ("a key the edit does not take", '[{"op": "delete", "entry": 1, "to": 2}]', "1:2",
+             b'edit 1: "delete" takes no "to"; it takes "entry"'),
+            ("a parse error", '[\n  {"op": "cut-all"},\n  {"op" "x"}]', "3:11",
+             b"not valid JSON: syntax error"),
+            ("not an array", '{"op": "cut-all"}', "1:1", b"the edits are an object"),
+            ("a text that is a number", '[{"op": "set", "entry": 1, "field": "name", "text": 5}]',
+             "1:45", b'edit 1: "text" must be a string, not a number')):
+        write(folder, "edits.json", text.encode())
+        run = runner.tool("import", folder, ["--edits", "edits.json", "BBSLIST.DAT"])
+        expect(f"{what}: status and output", (run.status, run.stdout), (1, b""))
+        expect_says(f"{what}: its place and words", run.stderr,
+                    f"edits.json:{place}: error: ".encode() + words)
+    return None
+
+
+def every_bidirectional_control_escaped(runner, folder):
+    """Every character of Unicode's Bidi_Control set and the line and
+    paragraph separators reach a terminal as escapes, never raw."""
+    if reason := needs_import(runner):
+        return reason
+    controls = [0x061C, 0x200E, 0x200F, 0x2028, 0x2029] + list(range(0x202A, 0x202F)) + \
+        list(range(0x2066, 0x206A))
+    for code in controls:
+        key = f"k{chr(code)}x"
+        run = runner.tool("import", folder, ["--from", "json"],
+                          stdin=json.dumps([{key: ""}], ensure_ascii=False).encode())
+        expect(f"U+{code:04X}: status", run.status, 1)
+        if chr(code).encode() in run.stderr:
+            raise AssertionError(f"U+{code:04X} reaches the terminal raw: {run.stderr!r}")
+        expect_says(f"U+{code:04X}: as an escape", run.stderr, f"k\\u{code:04x}x".encode())
+    return None
+
+
+def messages_in_json_beside_their_text(runner, folder):
+    """--format json says the same messages as the text form, one JSON line
+    each, with their data: kind, severity, place, entry, field, character,
+    substitute and the options named."""
+    if reason := needs_import(runner):
+        return reason
+    inputs = [
+        ([], "S\u00e3o Paulo\n(011) 555-0123456\n\u20ac\n".encode()),
+        (["--substitute"], "S\u00e3o Paulo\n(011) 555-0123456\n".encode()),
+        ([], b"Caf\xe9\n"),
+        ([], b"a\n\nb\n" * 4),
+        (["--from", "json"], b'[{"name": "x", "phone": 1}]'),
+        ([], b'[{"name": "x"}]'),
+        (["missing.txt"], b""),
+    ]
+    for args, stdin in inputs:
+        text = runner.tool("import", folder, args, stdin=stdin)
+        run = runner.tool("import", folder, args + ["--format", "json"], stdin=stdin)
+        expect(f"{args}: status", run.status, text.status)
+        lines = [json.loads(line) for line in run.stderr.decode().splitlines()]
+        said = text.stderr.decode().splitlines()
+        expect(f"{args}: one JSON line for each message", len(lines), len(said))
+        for message, line in zip(lines, said):
+            if message["line"] is None:
+                expect(f"{args}: a message without a place", line, "bbslist-import: " +
+                       message["text"])
+                continue
+            expect(f"{args}: the same words and place", line,
+                   f"{message['input']}:{message['line']}:{message['column']}: "
+                   f"{message['severity']}: {message['text']}")
+    run = runner.tool("import", folder, ["--format", "json"], stdin="S\u00e3o\n".encode())
+    first = json.loads(run.stderr.decode().splitlines()[0])
+    expect("the data of a message", {key: first[key] for key in (
+        "kind", "severity", "entry", "field", "character", "code_point", "substitute",
+        "options")}, {"kind": "needs-substitute", "severity": "error", "entry": 1,
+                      "field": "name", "character": "\u00e3", "code_point": "U+00E3",
+                      "substitute": "a", "options": ["--substitute"]})
+    return None
+
+
+def empty_input_keeps_a_list(runner, folder):
+    """An input with no text, given with --output naming a list that has
+    some, is refused and the list is left; an empty file may be written."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", OLD)
+    for what, stdin in (("nothing", b""), ("a byte order mark", b"\xef\xbb\xbf"),
+                        ("blank lines", b"\n \n\t\r\n"), ("end marks", b"\x1a\x1a")):
+        run = imported(runner, folder, "BBSLIST.DAT", stdin=stdin)
+        expect(f"{what}: status", run.status, 1)
+        expect_says(f"{what}: why", run.stderr, b"the input holds no text")
+        expect(f"{what}: the list", read(folder, "BBSLIST.DAT"), OLD)
+    write(folder, "EMPTY.DAT", b"")
+    run = imported(runner, folder, "EMPTY.DAT", stdin=b"")
+    expect("an empty file: status", run.status, 0)
+    run = imported(runner, folder, "NEW.DAT", stdin=b"")
+    expect("a new file: status", run.status, 0)
+    expect("names", names(folder), ["BBSLIST.DAT", "EMPTY.DAT", "NEW.DAT"])
+    return None
+
+
+ALL = [output_refuses_links_sticky_folders_forbid, output_to_standard_streams,
+       output_names_near_the_longest, output_on_a_read_only_file_system,
+       edits_keep_the_converters_limit, edits_read_strictly, every_bidirectional_control_escaped,
+       messages_in_json_beside_their_text, empty_input_keeps_a_list]
