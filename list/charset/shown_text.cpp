@@ -18,7 +18,7 @@ std::string ShownCharacter(char32_t code) {
     AppendUtf8(code, out);
     return out;
   }
-  char escape[8];
+  char escape[16];
   if (code < 0x80) {
     std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(code));
   } else {
@@ -38,7 +38,7 @@ std::string ShownText(std::string_view text, std::size_t most) {
     }
     Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
     if (c.kind != Utf8Char::kValid) {
-      char escape[8];
+      char escape[16];
       std::snprintf(escape, sizeof escape, "\\x%02x", bytes[i]);
       out += escape;
       ++i;
