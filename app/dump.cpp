@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbslist-dump [--format dat|json] [FILE]\n"
+    "usage: bbslist-dump [--format dat|json|csv] [FILE]\n"
     "       bbslist-dump --fields | --decode [FILE]\n";
 constexpr char kHelp[] =
     "Writes the records of a BBSLIST.INF record file as text.\n"
@@ -25,6 +25,8 @@ constexpr char kHelp[] =
     "  --format dat   each record as its eight lines, each ended by CR LF:\n"
     "                 the list the converter reads (the default)\n"
     "  --format json  one JSON array, one object per record, in UTF-8\n"
+    "  --format csv   a row of field names, then one row per record, in UTF-8\n"
+    "                 with a byte order mark, as spreadsheets read it\n"
     "  --fields       the names and capacities of the fields, as JSON\n"
     "  --decode       FILE's bytes, whatever they are, decoded from code\n"
     "                 page 437 into UTF-8, as an MS-DOS screen shows them\n"
@@ -41,7 +43,7 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 constexpr std::uint64_t kShownFaults = 100;
 
 // In the order of --format's choices.
-enum class Format { kDat, kJson };
+enum class Format { kDat, kJson, kCsv };
 
 constexpr char kProgram[] = "bbslist-dump";
 
@@ -62,6 +64,11 @@ class Dump {
   // Writes every whole record of `file`; returns the exit status.
   int Run(platform::FileHandle file) {
     if (format_ == Format::kJson) out_ += '[';
+    // A byte order mark tells spreadsheets that the CSV is UTF-8.
+    if (format_ == Format::kCsv) {
+      out_ += "\xEF\xBB\xBF";
+      AppendCsvHeader(out_);
+    }
     for (;;) {
       ListEntry entry;
       platform::IoResult got = ReadFull(file, &entry, sizeof entry);
@@ -130,12 +137,17 @@ class Dump {
       AppendAsList(entry, out_);
       return;
     }
+    if (format_ == Format::kCsv) {
+      AppendAsCsv(entry, out_);
+      return;
+    }
     out_ += records_ > 1 ? ",\n  " : "\n  ";
     AppendAsJson(entry, out_);
   }
 
   bool WriteOut() {
-    bool written = WriteOutOrSay(kProgram, out_);
+    bool written =
+        WriteOutOrSay(kProgram, out_, format_ == Format::kDat ? Output::kBytes : Output::kText);
     out_.clear();
     return written;
   }
@@ -172,7 +184,7 @@ int Decode(platform::FileHandle file, std::string_view name) {
 int RunDump(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
-  auto format = static_cast<Format>(TakeChoice(options, "--format", {"dat", "json"}));
+  auto format = static_cast<Format>(TakeChoice(options, "--format", {"dat", "json", "csv"}));
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
   if (options.flags.contains("--fields")) {

@@ -1,11 +1,13 @@
 // bbslist-dump: writes the records of BBSLIST.INF back as a list or as JSON.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dump.h"
-#include "platform/os.h"
+#include "platform/tool_os.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string> given = platform::CommandLineArguments(argc, argv);
+  std::vector<std::string_view> args(given.begin() + (given.empty() ? 0 : 1), given.end());
   platform::EndProcess(RunDump(args));
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
-    "usage: bbslist-import [--from text|json] [--encoding utf-8|cp437|windows-1252]\n"
+    "usage: bbslist-import [--from text|json|csv] [--encoding utf-8|cp437|windows-1252]\n"
     "                      [--paragraphs] [--substitute] [--format text|json]\n"
     "                      [--output FILE] [INPUT]\n"
     "       bbslist-import --edits EDITS [--substitute] [--format text|json]\n"
@@ -33,6 +33,8 @@ constexpr char kHelp[] =
     "  --from text     text, one line per field, with LF, CR LF or CR line ends\n"
     "                  (the default)\n"
     "  --from json     the JSON array that bbslist-dump --format json writes\n"
+    "  --from csv      CSV as spreadsheets save it, one row an entry, a first row\n"
+    "                  of field names (name, line2 ... line8) or the fields in order\n"
     "  --encoding E    how the text's bytes are read: utf-8 (the default), cp437\n"
     "                  (an MS-DOS list, taken as it is but for its line ends) or\n"
     "                  windows-1252 (and Latin-1); UTF-16 with a byte order mark\n"
@@ -208,7 +210,7 @@ int WriteList(const ImportResult& imported, std::string_view name, const ToolArg
   if (imported.failed) return 1;
   auto output = options.values.find("--output");
   if (output == options.values.end()) {
-    return WriteOutOrSay(kProgram, imported.list) ? 0 : 1;
+    return WriteOutOrSay(kProgram, imported.list, Output::kBytes) ? 0 : 1;
   }
   std::optional<OutputFailure> failure =
       WriteOutputFile(std::string(output->second), imported.list, imported.no_text);
@@ -240,7 +242,8 @@ int RunImport(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format"},
                     {"--paragraphs", "--substitute"});
-  bool from_json = TakeChoice(options, "--from", {"text", "json"}) == 1;
+  std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
+  bool from_json = from == 1, from_csv = from == 2;
   Messages say(TakeChoice(options, "--format", {"text", "json"}) == 1);
   TextImport how;
   how.encoding = static_cast<TextEncoding>(
@@ -250,6 +253,9 @@ int RunImport(std::span<const std::string_view> args) {
   if (from_json && options.wrong.empty() &&
       (how.paragraphs || options.values.contains("--encoding"))) {
     options.wrong = "--encoding and --paragraphs are for text, not for --from json";
+  }
+  if (from_csv && options.wrong.empty() && how.paragraphs) {
+    options.wrong = "--paragraphs is for text, not for --from csv, where a row is an entry";
   }
   auto edits = options.values.find("--edits");
   if (edits != options.values.end() && options.wrong.empty() &&
@@ -278,7 +284,16 @@ int RunImport(std::span<const std::string_view> args) {
              {"--from json", "--from text"});
     return 1;
   }
-  ImportResult imported =
-      from_json ? ImportJson(input.data, how.substitute) : ImportText(input.data, how);
+  if (!options.values.contains("--from") && LooksLikeCsvWithHeader(input.data)) {
+    say.Fail(ImportKind::kCsvHeader,
+             ShownText(shown) +
+                 " is CSV whose first row names the fields, as a spreadsheet saves it: import it "
+                 "with --from csv, or with --from text to take its lines as they are",
+             {"--from csv", "--from text"});
+    return 1;
+  }
+  ImportResult imported = from_json  ? ImportJson(input.data, how.substitute)
+                          : from_csv ? ImportCsv(input.data, how)
+                                     : ImportText(input.data, how);
   return WriteList(imported, shown, options, say);
 }

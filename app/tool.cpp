@@ -33,7 +33,7 @@ ToolArgs ParseToolArgs(std::span<const std::string_view> args,
   ToolArgs parsed;
   for (std::size_t i = 0; i < args.size() && parsed.wrong.empty(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help") {
+    if (arg == "--help" || (arg == "/?" && platform::CurrentToolOs().TakesSlashQuestion())) {
       parsed.help = true;
     } else if (arg == "--version") {
       parsed.version = true;
@@ -109,8 +109,15 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
   return {got, {}};
 }
 
-bool WriteOutOrSay(std::string_view program, std::string_view text) {
-  platform::WriteOutcome outcome = ConsoleWriteNow(text);
+bool WriteOutOrSay(std::string_view program, std::string_view text, Output form) {
+  platform::ToolOs& os = platform::CurrentToolOs();
+  platform::WriteOutcome outcome =
+      form == Output::kBytes
+          ? ConsoleWriteNow(text)
+          : platform::WriteAllThrough(text.data(), text.size(), [&](const void* data,
+                                                                    std::size_t size) {
+              return os.WriteStdoutText(data, size);
+            });
   if (outcome.ok()) return true;
   SayTo(program, "cannot write standard output: " + platform::ErrorText(outcome));
   return false;

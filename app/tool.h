@@ -56,9 +56,13 @@ std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program
 // and the error of a read that failed.
 platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size);
 
-// Writes out what is held back, then `text`; when that fails, says so under
-// `program` and returns false.
-bool WriteOutOrSay(std::string_view program, std::string_view text);
+// What a companion writes to standard output: UTF-8 text for a person, or
+// bytes for a file, such as a list in code page 437.
+enum class Output { kText, kBytes };
+
+// Writes out what is held back, then `text`, as `form`; when that fails,
+// says so under `program` and returns false.
+bool WriteOutOrSay(std::string_view program, std::string_view text, Output form = Output::kText);
 
 // What RunOnInput says of the input it opens.
 enum class InputNote { kFromTerminal, kCannotOpen };

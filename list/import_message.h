@@ -31,6 +31,8 @@ enum class ImportKind : std::uint8_t {
   kTooMany,          // a 513th entry
   kNotJson,          // text that is not JSON
   kNotDumpJson,      // JSON, but not an array of entries as the dump writes it
+  kNotCsv,           // a quoted cell that does not close, or text after one
+  kLineBreak,        // a line break inside a cell of CSV
   kUnknownKey,       // a key that names no field
   kDuplicateKey,     // a key given twice in one object
   kBadValue,         // a value that its key does not take
@@ -39,6 +41,7 @@ enum class ImportKind : std::uint8_t {
   kListFull,         // an edit would take the list past 512 entries
   kWouldEmpty,       // an input with no text, to replace a list that has some
   kDumpJson,         // the JSON of a dump given as text, without --from
+  kCsvHeader,        // CSV whose first row names the fields, given as text
   kCannotRead,       // an input that cannot be opened or read
   kTooLarge,         // an input larger than any list that converts
   kCannotWrite,      // the list cannot be written where it is to go

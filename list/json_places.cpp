@@ -6,15 +6,7 @@
 #include "list/charset/shown_text.h"
 
 JsonPlaces::JsonPlaces(const JsonText& json)
-    : text_(json.text), characters_(json.characters), furthest_(json.text.data()) {
-  // Where each line begins, found once: messages ask for places in any
-  // order, and each is then a search among the lines.
-  line_starts_.push_back(0);
-  for (std::size_t at = text_.find('\n'); at != std::string_view::npos;
-       at = text_.find('\n', at + 1)) {
-    line_starts_.push_back(at + 1);
-  }
-}
+    : text_(json.text), furthest_(json.text.data()), places_(json.text, json.characters) {}
 
 // The last quote before the string's closing one that no backslash escapes.
 std::size_t JsonPlaces::StartOfString() const {
@@ -39,20 +31,6 @@ std::size_t JsonPlaces::StartOfWord() const {
   while (at > 0 && !in_word(at)) --at;
   while (at > 0 && in_word(at - 1)) --at;
   return at;
-}
-
-InputPosition JsonPlaces::Position(std::size_t offset) {
-  if (offset > text_.size()) offset = text_.size();
-  auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
-  std::size_t start = line_starts_[line - 1];
-  if (!characters_) return {line, offset - start + 1};
-  if (columns_line_ != line) {
-    std::size_t end = line < line_starts_.size() ? line_starts_[line] : text_.size();
-    columns_.emplace(text_.substr(start, end - start));
-    columns_line_ = line;
-  }
-  return {line, columns_->At(offset - start)};
 }
 
 std::string JsonErrorWords(const nlohmann::detail::exception& failure) {

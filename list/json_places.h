@@ -60,15 +60,12 @@ class JsonPlaces {
   std::size_t StartOfWord() const;
   // The line and column of byte `offset`; the column counts characters for
   // decoded UTF-16, as text does, and bytes otherwise.
-  InputPosition Position(std::size_t offset);
+  InputPosition Position(std::size_t offset) { return places_.At(offset); }
 
  private:
   std::string_view text_;
-  bool characters_;
   const char* furthest_;
-  std::vector<std::size_t> line_starts_;
-  std::size_t columns_line_ = 0;
-  std::optional<Utf8Columns> columns_;
+  TextPlaces places_;
 };
 
 // The JSON library's words for a parse error, without its own place.

@@ -96,15 +96,6 @@ InputPosition PositionIn(std::string_view text, std::size_t offset, bool bytes =
   return at;
 }
 
-// The text of an input as the lines of the list read it: UTF-8, or code
-// page 437 taken as it is.
-struct Decoded {
-  std::string storage;     // the text, when it had to be decoded
-  std::string_view text;
-  bool cp437 = false;      // bytes of code page 437, taken as they are
-  bool characters = false; // columns count characters, not bytes
-};
-
 // The error for a UTF-16 text that stops at byte `fault` of `bytes` (its
 // mark left out), `decoded` being what came before.
 ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_view decoded) {
@@ -118,12 +109,10 @@ ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_
   return message;
 }
 
-// Reads `input` into `decoded` in the encoding asked for, or as UTF-16 when
-// it begins with that byte order mark; reports what cannot be read to
-// `builder`, and then returns false. `decoded.text` may point into
-// `decoded.storage`, which is why the caller keeps the one object.
-bool Decode(std::string_view input, TextEncoding encoding, ListBuilder& builder,
-            Decoded& decoded) {
+}  // namespace
+
+bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                DecodedText& decoded) {
   if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
     Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
     decoded.storage = std::move(utf16.utf8);
@@ -170,6 +159,8 @@ bool Decode(std::string_view input, TextEncoding encoding, ListBuilder& builder,
   return true;
 }
 
+namespace {
+
 // What composes the glyphs of `bytes` of code page 437 as a screen shows
 // them, for naming what is written.
 std::string GlyphsOf(std::string_view bytes) {
@@ -197,6 +188,8 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kTooMany: return "too-many";
     case ImportKind::kNotJson: return "not-json";
     case ImportKind::kNotDumpJson: return "not-dump-json";
+    case ImportKind::kNotCsv: return "not-csv";
+    case ImportKind::kLineBreak: return "line-break";
     case ImportKind::kUnknownKey: return "unknown-key";
     case ImportKind::kDuplicateKey: return "duplicate-key";
     case ImportKind::kBadValue: return "bad-value";
@@ -205,6 +198,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kListFull: return "list-full";
     case ImportKind::kWouldEmpty: return "would-empty";
     case ImportKind::kDumpJson: return "dump-json";
+    case ImportKind::kCsvHeader: return "csv-header";
     case ImportKind::kCannotRead: return "cannot-read";
     case ImportKind::kTooLarge: return "too-large";
     case ImportKind::kCannotWrite: return "cannot-write";
@@ -456,7 +450,7 @@ namespace {
 // paragraph each.
 class TextLines {
  public:
-  TextLines(ListBuilder& builder, const Decoded& decoded, const TextImport& how)
+  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how)
       : builder_(builder), decoded_(decoded), how_(how) {}
 
   // Takes line `number`; false when the import cannot go on.
@@ -592,7 +586,7 @@ class TextLines {
   }
 
   ListBuilder& builder_;
-  const Decoded& decoded_;
+  const DecodedText& decoded_;
   const TextImport& how_;
   std::size_t entries_ = 0;       // entries begun
   std::size_t field_ = 0;         // the next field of the last of them
@@ -614,10 +608,34 @@ class TextLines {
 
 }  // namespace
 
+TextPlaces::TextPlaces(std::string_view text, bool characters)
+    : text_(text), characters_(characters) {
+  line_starts_.push_back(0);
+  for (std::size_t at = text_.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text_.find_first_of("\r\n", at + 1)) {
+    if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') ++at;
+    line_starts_.push_back(at + 1);
+  }
+}
+
+InputPosition TextPlaces::At(std::size_t offset) {
+  if (offset > text_.size()) offset = text_.size();
+  auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
+  std::size_t start = line_starts_[line - 1];
+  if (!characters_) return {line, offset - start + 1};
+  if (columns_line_ != line) {
+    std::size_t end = line < line_starts_.size() ? line_starts_[line] : text_.size();
+    columns_.emplace(text_.substr(start, end - start));
+    columns_line_ = line;
+  }
+  return {line, columns_->At(offset - start)};
+}
+
 ImportResult ImportText(std::string_view input, const TextImport& how) {
   ListBuilder builder(how.substitute);
-  Decoded decoded;
-  if (!Decode(input, how.encoding, builder, decoded)) return builder.Finish();
+  DecodedText decoded;
+  if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   // Ctrl-Z from the first one on, with nothing behind, is the end mark and
   // the padding of a file saved in whole blocks.
   std::string_view text = decoded.text;

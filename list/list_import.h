@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "list/charset/nfc.h"
+#include "list/charset/utf8.h"
 #include "list/import_message.h"
 
 struct ImportResult {
@@ -48,10 +49,41 @@ struct TextImport {
 // mark and its padding. Text is brought to Unicode's composed form first.
 ImportResult ImportText(std::string_view input, const TextImport& how = {});
 
+class ListBuilder;
+
+// The text of an input in the encoding it is read in: UTF-8, or code page
+// 437 taken as it is.
+struct DecodedText {
+  std::string storage;      // the text, when it had to be decoded
+  std::string_view text;
+  bool cp437 = false;       // bytes of code page 437, taken as they are
+  bool characters = false;  // columns count characters, not bytes
+};
+
+// Reads `input` into `decoded` in `encoding`, or as UTF-16 when it begins
+// with that byte order mark, a UTF-8 byte order mark left out; reports what
+// cannot be read to `builder`, and then returns false. `decoded.text` may
+// point into `decoded.storage`, which is why the caller keeps the one object.
+bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                DecodedText& decoded);
+
 // Imports the JSON array of bbslist-dump --format json, in UTF-8 or in
 // UTF-16 with a byte order mark; with `substitute`, characters without a
 // code page 437 form become their substitutes.
 ImportResult ImportJson(std::string_view input, bool substitute = false);
+
+// Imports CSV as spreadsheets save it (RFC 4180, commas or semicolons, CR
+// LF or LF, quotes doubled in quoted cells), in the encoding asked for, one
+// row an entry. A first row whose first cell names a field ("name",
+// "line2" ... "line8") names the columns' fields; otherwise the columns are
+// the fields in order. A row of fewer
+// cells leaves the rest of its fields empty; a cell beyond them, a column
+// that names no field and a line break in a cell are errors; the texts are
+// encoded as text is, substitutes and all.
+ImportResult ImportCsv(std::string_view input, const TextImport& how = {});
+
+// Whether the first row of `input` is a CSV row of field names.
+bool LooksLikeCsvWithHeader(std::string_view input);
 
 // Whether `input` is JSON in the form bbslist-dump writes it: an array of
 // objects, or an empty one, in UTF-8 or in UTF-16 with a byte order mark.
@@ -67,6 +99,23 @@ struct JsonText {
   std::optional<ImportMessage> fault;
 };
 JsonText DecodeJsonText(std::string_view input);
+
+// The line and column of any byte of a text, its lines ended by LF, CR LF
+// or CR; the column counts bytes, or with `characters` the characters of
+// its UTF-8. Each place costs a search among the lines and the bytes
+// between it and the place asked for before in the same line.
+class TextPlaces {
+ public:
+  TextPlaces(std::string_view text, bool characters);
+  InputPosition At(std::size_t offset);
+
+ private:
+  std::string_view text_;
+  bool characters_;
+  std::vector<std::size_t> line_starts_;
+  std::size_t columns_line_ = 0;
+  std::optional<Utf8Columns> columns_;
+};
 
 // What every import shares: encoding each text into code page 437 and
 // collecting the messages about it.

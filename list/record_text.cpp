@@ -82,6 +82,41 @@ void AppendAsJson(const ListEntry& entry, std::string& out) {
   out += '}';
 }
 
+void AppendCsvHeader(std::string& out) {
+  static const ListEntry empty{};
+  const char* separator = "";
+  for (const TextField& field : TextFieldsOf(empty)) {
+    out += separator;
+    out += field.label;
+    separator = ",";
+  }
+  out += "\r\n";
+}
+
+void AppendAsCsv(const ListEntry& entry, std::string& out) {
+  const char* separator = "";
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += separator;
+    separator = ",";
+    std::string cell;
+    for (char c : TextOf(field)) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), cell);
+    bool quoted = cell.find_first_of(",;\"") != std::string::npos ||
+                  (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ' ||
+                                     cell.front() == '\t' || cell.back() == '\t'));
+    if (!quoted) {
+      out += cell;
+      continue;
+    }
+    out += '"';
+    for (char c : cell) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  out += "\r\n";
+}
+
 void AppendFieldsAsJson(std::string& out) {
   static const ListEntry empty{};
   out += '[';

@@ -243,6 +243,12 @@ class PosixOs final : public ToolOs {
     return WriteTo(STDERR_FILENO, data, size);
   }
 
+  // Text is bytes to a terminal here too: it reads UTF-8 where the user
+  // reads UTF-8.
+  IoResult WriteStdoutText(const void* data, std::size_t size) override {
+    return WriteTo(STDOUT_FILENO, data, size);
+  }
+
   void* Allocate(std::size_t size) override { return std::malloc(size); }
   void Release(void* block) override { std::free(block); }
 
@@ -269,6 +275,8 @@ class PosixOs final : public ToolOs {
   }
 
   const char* EndOfInputKeys() override { return "Ctrl-D"; }
+
+  bool TakesSlashQuestion() override { return false; }
 };
 
 }  // namespace
@@ -302,6 +310,10 @@ int ExitCodeFor(OsError error, Transfer transfer) {
 std::size_t FolderPartLength(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? static_cast<std::size_t>(slash - path) + 1 : 0;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
 }
 
 ToolOs& NativeToolOs() {

@@ -1,8 +1,12 @@
-// The operating system on Windows, through the Win32 API. Names are
-// case-insensitive there already, and WriteFile sends bytes unchanged, so
-// every line keeps exactly its CR LF.
+// The operating system on Windows, through the Win32 API. Names are held as
+// UTF-8 inside the programs and go to the system as UTF-16, through the W
+// functions, so that any folder can be named whatever the ANSI code page;
+// names are case-insensitive there already. WriteFile sends bytes
+// unchanged, so every line keeps exactly its CR LF; text for a person goes
+// to a console as characters.
 #define _CRT_RAND_S  // rand_s, the system's unpredictable numbers
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,20 +35,64 @@ IoResult WriteAll(HANDLE handle, const void* data, std::size_t size) {
   return {put, {}};
 }
 
-std::wstring Wide(const char* name) {
-  int size = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-  std::wstring wide(size > 0 ? size : 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), size);
-  wide.resize(wide.size() - 1);  // the terminating zero
+// `size` bytes of UTF-8 as UTF-16.
+std::wstring Wide(const char* text, int size = -1) {
+  int length = MultiByteToWideChar(CP_UTF8, 0, text, size, nullptr, 0);
+  std::wstring wide(length > 0 ? length : 0, L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text, size, wide.data(), length);
+  if (size < 0 && !wide.empty()) wide.pop_back();  // the terminating zero
   return wide;
 }
 
+std::string Narrow(const wchar_t* text, int size = -1) {
+  int length = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(length > 0 ? length : 0, '\0');
+  if (length > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text, size, narrow.data(), length, nullptr, nullptr);
+  }
+  if (size < 0 && !narrow.empty()) narrow.pop_back();
+  return narrow;
+}
+
+HANDLE StandardHandle(StandardStream stream) {
+  return GetStdHandle(stream == StandardStream::kInput    ? STD_INPUT_HANDLE
+                      : stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE
+                                                          : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Writes UTF-8 text: to a console as its characters, whatever the
+// console's code page, and elsewhere as its bytes.
+IoResult WriteText(HANDLE handle, const void* data, std::size_t size) {
+  if (!IsConsole(handle)) return WriteAll(handle, data, size);
+  std::size_t done = 0;
+  while (done < size) {
+    // Pieces that end where a character does.
+    std::size_t piece = size - done < 0x4000 ? size - done : 0x4000;
+    const char* from = static_cast<const char*>(data) + done;
+    while (done + piece < size && (static_cast<unsigned char>(from[piece]) & 0xC0) == 0x80) {
+      --piece;
+    }
+    std::wstring wide = Wide(from, static_cast<int>(piece));
+    DWORD put = 0;
+    if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr)) {
+      return {done, done > 0 ? OsError{} : LastError()};
+    }
+    done += piece;
+  }
+  return {done, {}};
+}
+
 // The temporary file an interruption is to take away, or "".
-char to_remove[kPathRoom];
+wchar_t to_remove[kPathRoom];
 
 BOOL WINAPI RemoveOnBreak(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (to_remove[0] != '\0') DeleteFileA(to_remove);
+    if (to_remove[0] != L'\0') DeleteFileW(to_remove);
   }
   return FALSE;  // and the system's own handling ends the process
 }
@@ -61,12 +109,12 @@ class WindowsOs final : public ToolOs {
   OpenResult OpenForReading(const char* name) override {
     // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it is
     // refused with access denied.
-    return Opened(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr,
+    return Opened(CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   OpenResult CreateForWriting(const char* name) override {
-    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    return Opened(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
@@ -74,10 +122,12 @@ class WindowsOs final : public ToolOs {
     if (std::strcmp(name, "-") == 0) {
       return {reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), false, true, {}};
     }
-    HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // NUL and CON are the devices they name, written as they are.
+    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {kNoFile, false, false, LastError()};
-    bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    bool created = GetLastError() != ERROR_ALREADY_EXISTS && GetFileType(handle) == FILE_TYPE_DISK;
     return {reinterpret_cast<FileHandle>(handle), created, false, {}};
   }
 
@@ -120,6 +170,7 @@ class WindowsOs final : public ToolOs {
     }
   }
 
+  // In characters of UTF-16; a UTF-8 name of that many bytes fits surely.
   std::size_t LongestName(const char*) override { return 255; }
 
   OpenResult CreateTemporary(const char* folder, const char* prefix, const char* suffix,
@@ -130,15 +181,17 @@ class WindowsOs final : public ToolOs {
     for (int attempt = 0; attempt < 100; ++attempt) {
       unsigned random = 0;
       rand_s(&random);
-      if (std::snprintf(name, size, "%s%s%08x%s", folder, prefix, random, suffix) >=
+      if (std::snprintf(name, size, "%s%s%06x%s", folder, prefix, random & 0xFFFFFF, suffix) >=
           static_cast<int>(size)) {
         return {kNoFile, OsError{ERROR_FILENAME_EXCED_RANGE}};
       }
+      std::wstring wide = Wide(name);
+      if (wide.size() + 1 > kPathRoom) return {kNoFile, OsError{ERROR_FILENAME_EXCED_RANGE}};
       // Shared for deletion, so that a break can remove it while it is open.
-      HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+      HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        std::memcpy(to_remove, name, std::strlen(name) + 1);
+        std::memcpy(to_remove, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
         return Opened(handle);
       }
       if (GetLastError() != ERROR_FILE_EXISTS) return {kNoFile, LastError()};
@@ -146,13 +199,11 @@ class WindowsOs final : public ToolOs {
     return {kNoFile, OsError{ERROR_FILE_EXISTS}};
   }
 
-  void KeepOnInterrupt() override { to_remove[0] = '\0'; }
+  void KeepOnInterrupt() override { to_remove[0] = L'\0'; }
 
   OsError Rename(const char* from, const char* to) override {
-    // The names arrive in the ANSI code page, as CreateFileA takes them. The
-    // move returns once the new name is on the disk.
-    std::wstring wide_from = Wide(from), wide_to = Wide(to);
-    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+    // The move returns once the new name is on the disk.
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError();
     }
@@ -160,15 +211,16 @@ class WindowsOs final : public ToolOs {
   }
 
   OsError Remove(const char* name) override {
-    if (!DeleteFileA(name)) return LastError();
+    if (!DeleteFileW(Wide(name).c_str())) return LastError();
     return {};
   }
 
   // A file has attributes here, read-only, hidden, system, and no mode.
   OsError Inspect(const char* name, PathFacts& facts) override {
     facts = PathFacts{};
+    std::wstring wide = Wide(name);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
       DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND) return {};
       return OsError{static_cast<int>(error)};
@@ -178,12 +230,12 @@ class WindowsOs final : public ToolOs {
       return {};
     }
     facts.attributes = data.dwFileAttributes;
-    HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     facts.writable = handle != INVALID_HANDLE_VALUE;
     if (!facts.writable) {
-      handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     facts.kind = PathFacts::Kind::kOther;
     if (handle != INVALID_HANDLE_VALUE) {
@@ -198,12 +250,12 @@ class WindowsOs final : public ToolOs {
     return {};
   }
 
-
   OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
     if (facts.kind != PathFacts::Kind::kRegular) return {};
     FILE_BASIC_INFO info{};
     info.FileAttributes = facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+                                              FILE_ATTRIBUTE_ARCHIVE |
+                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(AsHandle(file), FileBasicInfo, &info, sizeof info)) {
       return LastError();
@@ -221,8 +273,7 @@ class WindowsOs final : public ToolOs {
 
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
     DWORD got = 0;
-    if (!ReadFile(AsHandle(file), buffer, static_cast<DWORD>(size), &got,
-                  nullptr)) {
+    if (!ReadFile(AsHandle(file), buffer, static_cast<DWORD>(size), &got, nullptr)) {
       // The writer of a pipe closing is the end of the data, not a fault.
       if (GetLastError() == ERROR_BROKEN_PIPE) return {0, {}};
       return {0, LastError()};
@@ -230,8 +281,7 @@ class WindowsOs final : public ToolOs {
     return {got, {}};
   }
 
-  IoResult WriteBlocks(FileHandle file, const Block* blocks,
-                       std::size_t count) override {
+  IoResult WriteBlocks(FileHandle file, const Block* blocks, std::size_t count) override {
     // Windows has no gathered write for ordinary files; the blocks go one
     // by one, and the first short or failed one ends the call.
     std::size_t total = 0;
@@ -253,20 +303,18 @@ class WindowsOs final : public ToolOs {
     return reinterpret_cast<FileHandle>(GetStdHandle(STD_INPUT_HANDLE));
   }
 
-  bool IsTerminal(StandardStream stream) override {
-    DWORD mode;
-    return GetConsoleMode(GetStdHandle(stream == StandardStream::kInput    ? STD_INPUT_HANDLE
-                                       : stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE
-                                                                           : STD_ERROR_HANDLE),
-                          &mode) != 0;
-  }
+  bool IsTerminal(StandardStream stream) override { return IsConsole(StandardHandle(stream)); }
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
   }
 
+  IoResult WriteStdoutText(const void* data, std::size_t size) override {
+    return WriteText(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+  }
+
   IoResult WriteStderr(const void* data, std::size_t size) override {
-    return WriteAll(GetStdHandle(STD_ERROR_HANDLE), data, size);
+    return WriteText(GetStdHandle(STD_ERROR_HANDLE), data, size);
   }
 
   void* Allocate(std::size_t size) override { return std::malloc(size); }
@@ -279,23 +327,23 @@ class WindowsOs final : public ToolOs {
 
   const char* EndOfInputKeys() override { return "Ctrl-Z and Enter"; }
 
+  bool TakesSlashQuestion() override { return true; }
+
   std::string ErrorText(OsError error) override {
-    char text[256];
-    DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error.code), 0, text, sizeof text, nullptr);
+    wchar_t text[512];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(error.code), 0, text,
+                                  sizeof text / sizeof *text, nullptr);
     // The system's text ends in a full stop and CR LF.
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == '.')) {
+    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
+                          text[length - 1] == L'.' || text[length - 1] == L' ')) {
       --length;
     }
     if (length == 0) return "error " + std::to_string(error.code);
-    return std::string(text, length);
+    return Narrow(text, static_cast<int>(length));
   }
 
-  [[noreturn]] void Exit(int status) override {
-    ExitProcess(static_cast<UINT>(status));
-  }
+  [[noreturn]] void Exit(int status) override { ExitProcess(static_cast<UINT>(status)); }
 };
 
 }  // namespace
@@ -306,7 +354,10 @@ int ExitCodeFor(OsError error, Transfer transfer) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_ACCESS_DENIED:
-      return error.code;  // the MS-DOS numbers: 2, 3, 4 and 5
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return error.code;  // the MS-DOS numbers: 2, 3, 4, 5, 19, 32 and 33
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return 101;  // disk full, which MS-DOS reports as a short write
@@ -321,6 +372,16 @@ std::size_t FolderPartLength(const char* path) {
     if (*at == '/' || *at == '\\' || *at == ':') length = static_cast<std::size_t>(at - path) + 1;
   }
   return length;
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // The arguments as the user typed them, whatever the ANSI code page.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  if (wide != nullptr) LocalFree(wide);
+  return arguments;
 }
 
 ToolOs& NativeToolOs() {

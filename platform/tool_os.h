@@ -59,8 +59,11 @@ class ToolOs : public Os {
  public:
   // Standard input, for reading; it is not closed.
   virtual FileHandle StandardInput() = 0;
-  // Writes to standard error; may store fewer bytes than given.
+  // Writes UTF-8 text to standard error, or to standard output: a console
+  // gets its characters, whatever the console's code page, and a file or a
+  // pipe its bytes. May store fewer bytes than given.
   virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
+  virtual IoResult WriteStdoutText(const void* data, std::size_t size) = 0;
   // Opens `name` for writing as the system follows its symbolic links,
   // with their own rules, without cutting what is there; creates a regular
   // file when nothing stands there (then `created`). A FIFO that no program
@@ -116,7 +119,13 @@ class ToolOs : public Os {
   virtual std::vector<std::string> CaseVariants(const char* name) = 0;
   // The keys that end what a person types at the terminal.
   virtual const char* EndOfInputKeys() = 0;
+  // Whether "/?" asks for help, as on Windows.
+  virtual bool TakesSlashQuestion() = 0;
 };
+
+// The program's arguments, its name first, in UTF-8: on Windows as the
+// user typed them, whatever the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The operating system the companions talk to: the native one unless a
 // test has put another in its place with UseToolOs.

@@ -17,6 +17,45 @@ struct WriteOutcome {
   bool ok() const { return error.ok() && !stored_nothing; }
 };
 
+namespace detail {
+
+// Writes blocks [next, end) with `write`, a call that takes some blocks and
+// says how many bytes it stored, moving on past what each call stored, which
+// may end inside a block. Empty blocks are passed over: a call with nothing
+// to store would look like one that stored nothing.
+template <class Write>
+WriteOutcome WriteEach(Block* next, Block* const end, Write&& write) {
+  for (;;) {
+    while (next != end && next->size == 0) ++next;
+    if (next == end) return {};
+    IoResult put = write(next, static_cast<std::size_t>(end - next));
+    if (!put.error.ok()) return {put.error};
+    if (put.bytes == 0) return {{}, true};
+    for (std::size_t stored = put.bytes; stored > 0;) {
+      if (stored >= next->size) {
+        stored -= next->size;
+        ++next;
+      } else {
+        next->data = static_cast<const char*>(next->data) + stored;
+        next->size -= stored;
+        stored = 0;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
+// Writes the `size` bytes at `data` with `write(data, size)`, a call that
+// may store fewer bytes than given, until all are stored or one fails.
+template <class Write>
+WriteOutcome WriteAllThrough(const void* data, std::size_t size, Write&& write) {
+  Block block{data, size};
+  return detail::WriteEach(&block, &block + 1, [&](const Block* from, std::size_t) {
+    return write(from->data, from->size);
+  });
+}
+
 // Writes the `count` blocks to `file` in order, gathered into as few calls
 // as the system takes. `blocks` is used up: on return it tells nothing.
 WriteOutcome WriteAll(FileHandle file, Block* blocks, std::size_t count);

@@ -72,6 +72,10 @@ class FaultOs : public ForwardingOs {
                                  std::size_t count) override;
   platform::OsError Close(platform::FileHandle file) override;
   platform::IoResult WriteStdout(const void* data, std::size_t size) override;
+  // Text and bytes alike go to `console`, and fail alike.
+  platform::IoResult WriteStdoutText(const void* data, std::size_t size) override {
+    return WriteStdout(data, size);
+  }
   platform::IoResult WriteStderr(const void* data, std::size_t size) override;
   void* Allocate(std::size_t size) override;
   void Release(void* block) override;

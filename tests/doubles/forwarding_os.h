@@ -70,6 +70,9 @@ class ForwardingOs : public platform::ToolOs {
   platform::IoResult WriteStderr(const void* data, std::size_t size) override {
     return target_.WriteStderr(data, size);
   }
+  platform::IoResult WriteStdoutText(const void* data, std::size_t size) override {
+    return target_.WriteStdoutText(data, size);
+  }
   void* Allocate(std::size_t size) override { return target_.Allocate(size); }
   void Release(void* block) override { target_.Release(block); }
   void CatchBreak() override { target_.CatchBreak(); }
@@ -82,6 +85,7 @@ class ForwardingOs : public platform::ToolOs {
     return target_.CaseVariants(name);
   }
   const char* EndOfInputKeys() override { return target_.EndOfInputKeys(); }
+  bool TakesSlashQuestion() override { return target_.TakesSlashQuestion(); }
 
  protected:
   platform::ToolOs& target() { return target_; }

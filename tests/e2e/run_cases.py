@@ -15,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
 import conditions  # noqa: E402
+import csv_cases  # noqa: E402
 import check_cases  # noqa: E402
 import dump_cases  # noqa: E402
 import everyday_cases  # noqa: E402
@@ -57,7 +58,7 @@ def main():
     tally = Tally()
     run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
              import_cases.ALL + safety_cases.ALL + output_cases.ALL + everyday_cases.ALL +
-             typed_text_cases.ALL + unicode_oracle.ALL, options.only, tally)
+             typed_text_cases.ALL + csv_cases.ALL + unicode_oracle.ALL, options.only, tally)
     return tally.end("end-to-end")
 
 

@@ -1,0 +1,147 @@
+"""Lists kept in spreadsheets: bbslist-import --from csv on what Excel saves
+(commas or semicolons, quotes across lines, empty cells, a header row or
+none), the dump's own CSV coming back byte for byte through import,
+converter and dump, and Python's csv module as the oracle of random
+tables, whose cells must come back within the fields' capacities."""
+import csv
+import io
+import json
+import os
+import random
+
+from harness import CAPACITIES, expect, expect_says, read, write
+from dump_cases import LABELS, ROUND_TRIP_LISTS
+from import_cases import generated_lists, needs_import
+
+
+def excel_forms(runner, folder):
+    """Excel's "CSV" in the ANSI code page with commas or semicolons, and
+    its "CSV UTF-8" with a byte order mark, a header row and none."""
+    if reason := needs_import(runner):
+        return reason
+    rows = [["name", "line2", "line3", "line4", "line5"],
+            ["Café Zürich", "(044) 555-0123", "Zürich, CH", "", "33600"],
+            ["Cornfield Exchange", "(515) 555-0198", "Ames; IA", "", "9600"]]
+    wanted = b"".join(("\r\n".join(row[:5] + [""] * 3) + "\r\n").encode("cp437")
+                      for row in rows[1:])
+    for what, delimiter, codec, mark, args in (
+            ("comma, Windows-1252", ",", "cp1252", b"", ["--encoding", "windows-1252"]),
+            ("semicolon, Windows-1252", ";", "cp1252", b"", ["--encoding", "windows-1252"]),
+            ("comma, CSV UTF-8", ",", "utf-8", b"\xef\xbb\xbf", [])):
+        text = io.StringIO()
+        csv.writer(text, delimiter=delimiter, lineterminator="\r\n").writerows(rows)
+        run = runner.tool("import", folder, ["--from", "csv"] + args,
+                          stdin=mark + text.getvalue().encode(codec))
+        expect(f"{what}: status", (run.status, run.stderr), (0, b""))
+        expect(f"{what}: the list", run.stdout, wanted)
+        headless = io.StringIO()
+        csv.writer(headless, delimiter=delimiter, lineterminator="\n").writerows(rows[1:])
+        run = runner.tool("import", folder, ["--from", "csv"] + args,
+                          stdin=mark + headless.getvalue().encode(codec))
+        expect(f"{what}, no header row: the list", (run.status, run.stdout), (0, wanted))
+    run = runner.tool("import", folder, ["--from", "csv"],
+                      stdin=b'name,line2\r\n"two\r\nlines",x\r\n')
+    expect("quotes across lines: status", run.status, 1)
+    expect_says("quotes across lines", run.stderr,
+                b"<stdin>:2:5: error: entry 1, name: a line break inside the cell")
+    return None
+
+
+def csv_needs_from_csv(runner, folder):
+    """CSV whose first row names the fields, given without --from, is
+    refused with a hint and never becomes lines; the example list, whose
+    lines hold commas, is no CSV to the import."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", b"the old list\r\n")
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT"],
+                      stdin=b"name,line2,line3\r\nAlpha,1,\"Portland, OR\"\r\n")
+    expect("status and the list", (run.status, read(folder, "BBSLIST.DAT")),
+           (1, b"the old list\r\n"))
+    expect_says("the hint", run.stderr, b"import it with --from csv")
+    example = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
+                           "BBSLIST.DAT")
+    with open(example, "rb") as f:
+        listing = f.read()
+    run = runner.tool("import", folder, ["--encoding", "cp437"], stdin=listing)
+    expect("the example: no hint", (run.status, run.stderr), (0, b""))
+    return None
+
+
+def dump_csv_round_trip(runner, folder):
+    """Every record file the converter makes, dumped as CSV, imported,
+    converted and dumped again, gives the same CSV byte for byte and the
+    same record file."""
+    if reason := needs_import(runner):
+        return reason
+    lists = dict(ROUND_TRIP_LISTS)
+    lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
+    first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
+    os.makedirs(first)
+    os.makedirs(again)
+    for what, listing in lists.items():
+        write(first, "BBSLIST.DAT", listing)
+        expect(f"{what}: conversion", runner.run(first).status, 0)
+        dumped = runner.dump(first, ["--format", "csv"])
+        if os.path.exists(os.path.join(again, "BBSLIST.DAT")):
+            os.remove(os.path.join(again, "BBSLIST.DAT"))
+        expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
+        run = runner.tool("import", again, ["--from", "csv", "--output", "BBSLIST.DAT"],
+                          stdin=dumped.stdout)
+        expect(f"{what}: import", (run.status, [l for l in run.stderr.split(b"\n")
+                                                 if b"error" in l]), (0, []))
+        expect(f"{what}: conversion of the import", runner.run(again).status, 0)
+        expect(f"{what}: the records", read(again, "BBSLIST.INF"), read(first, "BBSLIST.INF"))
+        expect(f"{what}: the CSV", runner.dump(again, ["--format", "csv"]).stdout, dumped.stdout)
+    return None
+
+
+def random_tables_against_pythons_csv(runner, folder):
+    """Random tables written by Python's csv module, in both dialects of
+    Excel: each cell comes back, read by Python's csv module from the same
+    text, within its field's capacity."""
+    if reason := needs_import(runner):
+        return reason
+    rng = random.Random(4180)
+    alphabet = list("abcXYZ 019,;\"'-") + ["Ä", "é", "ß", "╔", "═", "½", "☺"]
+    tables = 0
+    for case in range(int(os.environ.get("BBSLIST_CSV_CASES", "60"))):
+        header = rng.random() < 0.5
+        columns = rng.randint(1, 8)
+        delimiter = rng.choice([",", ";"])
+        # As spreadsheets save them: every row of the same cells. A table
+        # whose rows of one cell, or whose one row without a header, hold the
+        # other separator could be read either way; it is left out.
+        cells = (alphabet if header and columns > 1
+                 else [c for c in alphabet if c not in ",;" or c == delimiter])
+        rows = [["".join(rng.choice(cells) for _ in range(rng.choice([0, 1, 5, 30, 90])))
+                 for _ in range(columns)] for _ in range(rng.randint(1, 12))]
+        labels = rng.sample(LABELS, columns) if header else LABELS[:columns]
+        if not header and rows[0][0].strip().lower() in LABELS:
+            rows[0][0] = "x"
+        text = io.StringIO()
+        writer = csv.writer(text, delimiter=delimiter, lineterminator=rng.choice(["\r\n", "\n"]))
+        if header:
+            writer.writerow(labels)
+        writer.writerows(rows)
+        data = text.getvalue()
+        run = runner.tool("import", folder, ["--from", "csv", "--output", "BBSLIST.DAT"],
+                          stdin=data.encode("utf-8"))
+        expect(f"table {case}: status", (run.status, [l for l in run.stderr.split(b"\n")
+                                                       if b"error" in l]), (0, []))
+        expect(f"table {case}: conversion", runner.run(folder).status, 0)
+        records = json.loads(runner.dump(folder, ["--format", "json"]).stdout)
+        oracle = list(csv.reader(io.StringIO(data), delimiter=delimiter))[1 if header else 0:]
+        expect(f"table {case}: entries", len(records), len(oracle))
+        for r, (record, row) in enumerate(zip(records, oracle)):
+            for c, cell in enumerate(row):
+                label = labels[c]
+                capacity = CAPACITIES[LABELS.index(label)]
+                wanted = cell[:capacity].replace("☺", "\x01")
+                expect(f"table {case}, row {r + 1}, column {c + 1}", record[label], wanted)
+        tables += 1
+    print(f"     csv: {tables} random tables against Python's csv module")
+    return None
+
+
+ALL = [excel_forms, csv_needs_from_csv, dump_csv_round_trip, random_tables_against_pythons_csv]
