@@ -33,6 +33,7 @@ std::string WhyNotWritable(const std::string& path, platform::OsError error) {
     case platform::WriteRefusal::kFolder:
       return "it is a folder";
     case platform::WriteRefusal::kNoAccess:
+      if (known && facts.marked_read_only) return "it is read-only; it is left as it was";
       if (known && facts.mode != 0) {
         return "you may not write it (mode " + Octal(facts.mode) + "); it is left as it was";
       }

@@ -32,19 +32,24 @@ if(WIN32)
       VERBATIM)
     list(APPEND doc_files ${docs}/${stem}.txt ${docs}/${stem}.html)
   endforeach()
-  foreach(pair README.md:README.txt packaging/copyright:LICENSE.txt
-               packaging/changelog:CHANGES.txt)
-    string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 from)
-    list(GET pair 1 to)
+  # A README of its own for people who use the programs and never build
+  # them, the changelog as a plain list, and the example list to try.
+  foreach(triple packaging/windows_readme.txt:README.txt:
+                 packaging/copyright:LICENSE.txt:
+                 packaging/changelog:CHANGES.txt:-DCHANGES=ON)
+    string(REPLACE ":" ";" triple ${triple})
+    list(GET triple 0 from)
+    list(GET triple 1 to)
+    list(GET triple 2 mode)
     add_custom_command(OUTPUT ${docs}/${to}
       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${from} -DOUT=${docs}/${to}
+              -DVERSION=${PROJECT_VERSION} ${mode}
               -P ${PROJECT_SOURCE_DIR}/packaging/windows_text.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/${from} ${PROJECT_SOURCE_DIR}/packaging/windows_text.cmake
       VERBATIM)
     list(APPEND doc_files ${docs}/${to})
   endforeach()
-  install(FILES ${doc_files} DESTINATION .)
+  install(FILES ${doc_files} examples/BBSLIST.DAT DESTINATION .)
 else()
   # Manual pages and the changelog gzipped without a name or time in them.
   set(man_gz)

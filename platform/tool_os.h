@@ -29,6 +29,7 @@ struct PathFacts {
   // 0 where the system has none.
   std::uint32_t mode = 0;
   std::uint32_t attributes = 0;  // Windows' own: read-only, hidden, system
+  bool marked_read_only = false;  // marked so, as Windows and MS-DOS mark files
   std::int64_t owner = -1;       // -1 where the system has none to give
   std::int64_t group = -1;
   std::uint64_t links = 0;  // the names the file has

@@ -24,6 +24,7 @@ import output_cases  # noqa: E402
 import safety_cases  # noqa: E402
 import typed_text_cases  # noqa: E402
 import unicode_oracle  # noqa: E402
+import windows_cases  # noqa: E402
 from harness import Runner, Tally, run_each  # noqa: E402
 
 
@@ -43,11 +44,13 @@ def main():
     parser.add_argument("--dump", help="bbslist-dump, for its cases")
     parser.add_argument("--check", help="bbslist-check, for its cases")
     parser.add_argument("--import", dest="import_", help="bbslist-import, for its cases")
+    parser.add_argument("--holder", help="a Windows program that holds a file open")
     options = parser.parse_args()
 
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
     runner.dynamic = options.dynamic
+    runner.holder = options.holder and os.path.abspath(options.holder)
     runner.tools = {name: os.path.abspath(path) for name, path in
                     (("dump", options.dump), ("check", options.check),
                      ("import", options.import_)) if path}
@@ -58,7 +61,8 @@ def main():
     tally = Tally()
     run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
              import_cases.ALL + safety_cases.ALL + output_cases.ALL + everyday_cases.ALL +
-             typed_text_cases.ALL + csv_cases.ALL + unicode_oracle.ALL, options.only, tally)
+             typed_text_cases.ALL + csv_cases.ALL + windows_cases.ALL + unicode_oracle.ALL,
+             options.only, tally)
     return tally.end("end-to-end")
 
 

@@ -127,7 +127,9 @@ def output_refuses_what_it_may_not_replace(runner, folder):
     as_nobody(folder)
     run = imported(runner, folder, "BBSLIST.DAT", user=NOBODY)
     expect("read-only: status", run.status, 1)
-    expect_says("read-only", run.stderr, b"cannot write BBSLIST.DAT: you may not write it")
+    expect_says("read-only", run.stderr,
+                b"cannot write BBSLIST.DAT: it is read-only" if runner.on_windows
+                else b"cannot write BBSLIST.DAT: you may not write it")
     expect("read-only: the old list", read(folder, "BBSLIST.DAT"), OLD)
     run = imported(runner, folder, "TWO.DAT", user=NOBODY)
     expect("hard link: status", run.status, 1)

@@ -84,6 +84,15 @@ check "$zip" "every text file has CR LF line ends" sh -c "
     if grep -q \$'[^\\r]\$' \"\$text\" || [ \"\$(tail -c 2 \"\$text\" | od -An -c | tr -d ' ')\" != '\\r\\n' ]; then
       echo \"\$text\"; exit 1; fi
   done"
+check "$zip" "README.txt in plain ASCII, with no byte order mark" python3 -c "
+import sys
+text = open(sys.argv[1], 'rb').read()
+sys.exit(0 if all(byte < 0x80 for byte in text) and text[:1] != b'\\xef' else 1)" "$top/README.txt"
+check "$zip" "README.txt for users: no build commands, no source paths" sh -c "
+  ! grep -q -E 'cmake|tools/test-all|platform/|list/' '$top/README.txt'"
+check "$zip" "the example list beside the programs" cmp examples/BBSLIST.DAT "$top/BBSLIST.DAT"
+check "$zip" "CHANGES.txt a plain list of versions" sh -c "
+  head -n 1 '$top/CHANGES.txt' | grep -q '^bbslist $version, ' && ! grep -q 'urgency' '$top/CHANGES.txt'"
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 unset DISPLAY
 wineboot -i </dev/null >/dev/null 2>&1

@@ -230,6 +230,7 @@ class WindowsOs final : public ToolOs {
       return {};
     }
     facts.attributes = data.dwFileAttributes;
+    facts.marked_read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     facts.writable = handle != INVALID_HANDLE_VALUE;

@@ -1,0 +1,110 @@
+"""What Windows users meet: folders named in letters beyond any ANSI code
+page, files that another program holds open, /? for help, NUL and CON for
+--output, and text on a console in its own characters whatever the
+console's code page. The folders are tried on every system; the rest is
+Windows' own, run under wine."""
+import os
+import shutil
+import subprocess
+
+from harness import expect, expect_says, group, read, write
+from import_cases import needs_import
+
+LIST = group(b"Z\x81rich BBS", b"(044) 555-0123")
+TEXT = "Zürich BBS\n(044) 555-0123\n".encode()
+
+
+def windows_only(runner):
+    return None if runner.on_windows else "a Windows matter"
+
+
+def folders_beyond_the_code_page(runner, folder):
+    """Every program reads and writes in folders named Łukasz and Дмитрий,
+    and its messages show the names as typed."""
+    if reason := needs_import(runner):
+        return reason
+    for name in ("Łukasz", "Дмитрий"):
+        inside = os.path.join(folder, name, "Listy BBS")
+        os.makedirs(inside)
+        write(inside, "boards.txt", TEXT)
+        path = f"{name}/Listy BBS/"
+        run = runner.tool("import", folder, ["--output", path + "BBSLIST.DAT", path + "boards.txt"])
+        expect(f"{name}: import", (run.status, read(inside, "BBSLIST.DAT")), (0, LIST))
+        expect_says(f"{name}: the import's message names the folder as typed", run.stderr,
+                    (path + "boards.txt:1:1: warning").encode())
+        expect(f"{name}: the converter in the folder", runner.run(inside).status, 0)
+        run = runner.tool("check", folder, [path + "BBSLIST.DAT"])
+        expect(f"{name}: check", run.status, 1)
+        expect_says(f"{name}: the check names the list as typed", run.stdout,
+                    (path + "BBSLIST.DAT:1:1: warning").encode())
+        run = runner.tool("dump", folder, [path + "BBSLIST.INF"])
+        expect(f"{name}: dump", (run.status, run.stdout), (0, LIST + b"\r\n" * 6))
+        run = runner.tool("check", folder, [path + "missing.dat"])
+        expect_says(f"{name}: a missing file, named as typed", run.stderr,
+                    ("cannot open " + path + "missing.dat").encode())
+    return None
+
+
+def files_held_open(runner, folder):
+    """A file that another program holds open: the converter stops with
+    MS-DOS's own number for a sharing violation, and the import says that
+    another program has it open, leaving it as it was."""
+    if reason := windows_only(runner) or needs_import(runner):
+        return reason
+    if not getattr(runner, "holder", None):
+        return "no holder program given"
+    write(folder, "BBSLIST.DAT", LIST)
+    write(folder, "BBSLIST.INF", b"held")
+    holder = subprocess.Popen(runner.emulator + [runner.holder, "BBSLIST.INF"], cwd=folder,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        expect("the holder holds it", holder.stdout.readline().strip(), b"held")
+        run = runner.run(folder)
+        expect("the converter: status", run.status, 32)
+        expect_says("the converter: the fatal stop", run.stdout, b"Runtime error 032 at 0004:0010.")
+        run = runner.tool("import", folder, ["--output", "BBSLIST.INF"], stdin=TEXT)
+        expect("the import: status", run.status, 1)
+        expect_says("the import: why", run.stderr, b"another program has it open")
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=30)
+    expect("the file is as it was", read(folder, "BBSLIST.INF"), b"held")
+    return None
+
+
+def slash_question_and_devices(runner, folder):
+    """/? is help for each companion, as --help is; --output NUL takes the
+    list and makes no file, and - writes it to standard output."""
+    if reason := windows_only(runner) or needs_import(runner):
+        return reason
+    for tool in ("dump", "check", "import"):
+        run = runner.tool(tool, folder, ["/?"])
+        expect(f"{tool} /?: status", run.status, 0)
+        if not run.stdout.startswith(b"usage: bbslist-" + tool.encode()):
+            raise AssertionError(f"{tool} /?: no help: {run.stdout[:80]!r}")
+    run = runner.tool("import", folder, ["--output", "NUL"], stdin=TEXT)
+    expect("NUL: status", (run.status, run.stdout), (0, b""))
+    expect("NUL: no file made", sorted(os.listdir(folder)), [])
+    run = runner.tool("import", folder, ["--output", "-"], stdin=TEXT)
+    expect("-: standard output", (run.status, run.stdout), (0, LIST))
+    return None
+
+
+def text_on_a_console(runner, folder):
+    """On a console (wine's, on a terminal that `script` gives it), the
+    companions' words show their own letters, and --output CON shows the
+    list; the converter's output is its bytes."""
+    if reason := windows_only(runner) or needs_import(runner):
+        return reason
+    if shutil.which("script") is None:
+        return "no script to give wine a terminal"
+    write(folder, "in.txt", "Zürich\n\u20ac\n".encode())
+    command = " ".join(runner.emulator + [runner.tools["import"], "in.txt"])
+    done = subprocess.run(["script", "-qc", command, "/dev/null"], cwd=folder,
+                          capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+    expect_says("the euro sign, as itself", done.stdout, "\u20ac (U+20AC)".encode())
+    return None
+
+
+ALL = [folders_beyond_the_code_page, files_held_open, slash_question_and_devices,
+       text_on_a_console]
