@@ -34,9 +34,10 @@ void EightBitEvidence::Add(const std::uint8_t* from, std::size_t size, std::size
   int last = start > 0 ? from[start - 1] : column > 1 ? before : -1;
   if (waiting_) {
     waiting_ = false;
-    Weigh(waiting_before_, waiting_byte_, from[start], waiting_column_);
+    if (!settled()) Weigh(waiting_before_, waiting_byte_, from[start], waiting_column_);
   }
-  for (std::size_t i = start; i < size; ++i) {
+  // Weighing stops at the byte that settles it, wherever the pieces end.
+  for (std::size_t i = start; i < size && !settled(); ++i) {
     std::uint8_t byte = from[i];
     if (byte >= 0x80) {
       if (i + 1 == size) {
@@ -53,7 +54,7 @@ void EightBitEvidence::Add(const std::uint8_t* from, std::size_t size, std::size
 }
 
 void EightBitEvidence::EndLine() {
-  if (waiting_) Weigh(waiting_before_, waiting_byte_, -1, waiting_column_);
+  if (waiting_ && !settled()) Weigh(waiting_before_, waiting_byte_, -1, waiting_column_);
   StartLine(line_ + 1);
 }
 
