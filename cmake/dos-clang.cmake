@@ -12,14 +12,27 @@ set(CMAKE_LINKER ${lld_14})
 # the start-up code and the linker script of the build.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
+# The C++ library's headers of the build machine, for <cstdint>, <array>
+# and the like, with nothing of the library linked: the folders that the
+# same clang searches for the machine's own programs, whichever GCC they
+# come from.
+execute_process(COMMAND ${clang_14} --target=x86_64-linux-gnu -E -x c++ /dev/null -v
+                ERROR_VARIABLE search OUTPUT_QUIET RESULT_VARIABLE searched)
+string(REGEX MATCH "search starts here:\n(.*)End of search list" search "${search}")
+string(REGEX MATCHALL "[^ \n]+/c\\+\\+/[0-9]+" library_headers "${CMAKE_MATCH_1}")
+if(NOT searched EQUAL 0 OR NOT library_headers)
+  message(FATAL_ERROR "clang finds no C++ library headers of the build machine (g++ installs them)")
+endif()
+list(REMOVE_DUPLICATES library_headers)
+list(TRANSFORM library_headers PREPEND "-isystem ")
+list(JOIN library_headers " " library_headers)
+
 # -march=i386: no CMOV or later instructions; -fno-pic: absolute addresses
-# in the one segment, with no tables of them; the C++ library's headers of
-# the build machine for <cstdint>, <array> and the like, and nothing of it
-# linked.
+# in the one segment, with no tables of them.
 set(CMAKE_CXX_FLAGS_INIT
     "--target=i386-linux-gnu -march=i386 -m16 -ffreestanding -fno-pic \
 -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
--isystem /usr/include/c++/12 -isystem /usr/include/x86_64-linux-gnu/c++/12 -DBBSLIST_DOS")
+${library_headers} -DBBSLIST_DOS")
 # Small: a faster build was measured no faster in DOSBox.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a release build")
 set(CMAKE_CXX_LINK_EXECUTABLE

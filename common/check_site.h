@@ -22,6 +22,7 @@ inline constexpr CheckSite kSiteEntryMemory{0x0002, 0x0020};
 inline constexpr CheckSite kSiteListRead{0x0003, 0x0010};
 inline constexpr CheckSite kSiteTooManyMessage{0x0003, 0x0020};
 // Writing the record file.
+inline constexpr CheckSite kSiteRecordRoom{0x0004, 0x0008};
 inline constexpr CheckSite kSiteRecordCreate{0x0004, 0x0010};
 inline constexpr CheckSite kSiteRecordWrite{0x0004, 0x0020};
 inline constexpr CheckSite kSiteRecordClose{0x0004, 0x0030};

@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/fatal_stop.h"
@@ -19,6 +20,8 @@ platform::WriteOutcome WriteHeld() {
 }
 
 }  // namespace
+
+void ConsoleDiscard() { held = 0; }
 
 int ConsoleFlush() {
   platform::WriteOutcome outcome = WriteHeld();
@@ -44,6 +47,21 @@ void ConsoleWrite(std::string_view text) {
 
 void ConsoleWriteLine(std::string_view text) {
   ConsoleWrite(text);
+  ConsoleWrite("\r\n");
+}
+
+void ConsoleWriteShownLine(std::string_view text, const std::uint8_t* acts_on) {
+  if (acts_on == nullptr) return ConsoleWriteLine(text);
+  char shown[256];
+  while (!text.empty()) {
+    std::size_t count = text.size() < sizeof shown ? text.size() : sizeof shown;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto byte = static_cast<std::uint8_t>(text[i]);
+      shown[i] = (acts_on[byte / 8] >> byte % 8 & 1) ? '?' : text[i];
+    }
+    ConsoleWrite(std::string_view(shown, count));
+    text.remove_prefix(count);
+  }
   ConsoleWrite("\r\n");
 }
 

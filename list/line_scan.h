@@ -11,6 +11,7 @@
 #endif
 
 #include "list/list_bytes.h"
+#include "platform/byte_runs.h"
 
 // Returns the first CR or Ctrl-Z in [from, to), or `to` if there is none.
 const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to);
@@ -19,6 +20,10 @@ const std::uint8_t* FindTextEnd(const std::uint8_t* from, const std::uint8_t* to
 // field's few dozen bytes: the first vectors are looked at in line, since a
 // call costs more than the search of a short line.
 inline const std::uint8_t* FindTextEndNear(const std::uint8_t* from, const std::uint8_t* to) {
+  if constexpr (platform::kStringInstructionsFastest) {
+    // Two string instructions: the CR, then a Ctrl-Z before it.
+    return platform::FindByte(from, platform::FindByte(from, to, kCr), kEndMark);
+  }
 #ifdef __SSE2__
   for (; to - from >= 16; from += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));

@@ -40,8 +40,8 @@ enum class LineEnd : std::uint8_t { kCr, kEndMark, kEndOfFile };
 
 // What one ReadLine found, for tools that report on a list.
 struct LineInfo {
-  std::uint64_t line;    // the line's number, from 1: CRs before it, plus 1
-  std::uint64_t length;  // bytes of text, kept and dropped alike
+  platform::FileOffset line;    // the line's number, from 1: CRs before it, plus 1
+  platform::FileOffset length;  // bytes of text, kept and dropped alike
   std::size_t kept;      // bytes stored into the field
   LineEnd end;
 };
@@ -81,12 +81,20 @@ class ListReader {
   // whole text of the line.
   template <std::size_t N>
   LineInfo ReadLine(ShortText<N>& field, LineWatcher* watcher = nullptr) {
-    LineInfo info;
-    if (!TakeWholeLine(field.chars, N, watcher, info)) {
-      info = ReadLineInto(field.chars, N, watcher);
-    }
+    platform::FileOffset line = line_;
+    std::size_t whole = TakeWholeLine(field.chars, N, watcher);
+    LineInfo info = whole != kNotWhole ? LineInfo{line, whole, whole, LineEnd::kCr}
+                                       : ReadLineInto(field.chars, N, watcher);
     field.length = static_cast<std::uint8_t>(info.kept);
     return info;
+  }
+
+  // The same for a reader that wants the text alone, as the converter.
+  template <std::size_t N>
+  void ReadText(ShortText<N>& field) {
+    std::size_t whole = TakeWholeLine(field.chars, N, nullptr);
+    field.length = static_cast<std::uint8_t>(
+        whole != kNotWhole ? whole : ReadLineInto(field.chars, N, nullptr).kept);
   }
 
   // Tells whether the list is at its end; moves nothing.
@@ -97,22 +105,22 @@ class ListReader {
 
   // Where the reader stands: the line number, the 1-based byte column, and
   // the byte of the file from 0.
-  std::uint64_t line() const { return line_; }
-  std::uint64_t column() const { return offset() - line_start_ + 1; }
-  std::uint64_t position() const { return offset(); }
+  platform::FileOffset line() const { return line_; }
+  platform::FileOffset column() const { return offset() - line_start_ + 1; }
+  platform::FileOffset position() const { return offset(); }
 
   // At the end of the list, tells whether it ended at a Ctrl-Z and counts
   // the bytes behind that Ctrl-Z, which no list line holds, reading the file
   // to its end; `watcher`, if given, sees them.
   bool AtEndMark();
-  std::uint64_t CountBytesAfterEndMark(LineWatcher* watcher = nullptr);
+  platform::FileOffset CountBytesAfterEndMark(LineWatcher* watcher = nullptr);
 
  private:
+  static constexpr std::size_t kNotWhole = ~std::size_t{0};
   // Takes a line that fits `capacity` and lies whole in the buffer, with
-  // the byte after its CR, into `out` and `info`; returns false, having
-  // moved nothing, for any other line.
-  bool TakeWholeLine(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher,
-                     LineInfo& info);
+  // the byte after its CR, into `out`, and returns its length; returns
+  // kNotWhole, having moved nothing, for any other line.
+  std::size_t TakeWholeLine(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   LineInfo ReadLineInto(std::uint8_t* out, std::size_t capacity, LineWatcher* watcher);
   // Copies characters up to a CR, a Ctrl-Z, the end of the file or
   // `capacity` characters into `out`; returns how many.
@@ -120,7 +128,7 @@ class ListReader {
   // Moves past the next CR and an LF right behind it, or to a Ctrl-Z or the
   // end of the file, whichever comes first; returns the bytes of text passed
   // and where they ended.
-  std::uint64_t SkipLine(LineWatcher* watcher, LineEnd& end);
+  platform::FileOffset SkipLine(LineWatcher* watcher, LineEnd& end);
   // Takes the line end at the CR the reader stands on: the CR, and an LF
   // right behind it. The next line starts behind them. kInBuffer: the byte
   // after the CR is known to be in the buffer already.
@@ -129,7 +137,7 @@ class ListReader {
   // Makes sure unread bytes are in the buffer unless the file has ended.
   // Returns false at the end of the file or after a failed read.
   bool Fill();
-  std::uint64_t offset() const { return consumed_ + position_; }
+  platform::FileOffset offset() const { return consumed_ + position_; }
 
   platform::FileHandle file_;
   std::uint8_t* buffer_;
@@ -138,9 +146,9 @@ class ListReader {
   std::size_t end_ = 0;
   bool file_ended_ = false;
   platform::OsError error_;
-  std::uint64_t consumed_ = 0;  // file offset of the buffer's first byte
-  std::uint64_t line_ = 1;
-  std::uint64_t line_start_ = 0;  // file offset where the current line began
+  platform::FileOffset consumed_ = 0;  // file offset of the buffer's first byte
+  platform::FileOffset line_ = 1;
+  platform::FileOffset line_start_ = 0;  // file offset where the current line began
 };
 
 // The reader's work is defined here, in the header, so that where it runs
@@ -187,8 +195,8 @@ inline std::size_t ListReader::TakeText(std::uint8_t* out, std::size_t capacity,
   return taken;
 }
 
-inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
-  std::uint64_t passed = 0;
+inline platform::FileOffset ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
+  platform::FileOffset passed = 0;
   end = LineEnd::kEndOfFile;
   while (Fill()) {
     const std::uint8_t* from = buffer_ + position_;
@@ -227,8 +235,11 @@ inline std::uint64_t ListReader::SkipLine(LineWatcher* watcher, LineEnd& end) {
 
 // Copies the `count` bytes of a line that fits its field, with moves of
 // fixed size that may overlap: a call of memcpy costs more than the copy.
+// Where string instructions are fastest, they make the copy in line.
 inline void CopyText(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
-  if (count >= 16) {
+  if constexpr (platform::kStringInstructionsFastest) {
+    platform::MoveBytes(out, from, count);
+  } else if (count >= 16) {
     for (std::size_t done = 0; done + 16 < count; done += 16) {
       std::memcpy(out + done, from + done, 16);
     }
@@ -249,20 +260,19 @@ inline void CopyText(std::uint8_t* out, const std::uint8_t* from, std::size_t co
 // Most lines fit their field and lie in the buffer whole, with the byte
 // after their CR: one search and one copy take them, with none of the steps
 // for a line that is cut or runs past the buffer.
-inline bool ListReader::TakeWholeLine(std::uint8_t* out, std::size_t capacity,
-                                      LineWatcher* watcher, LineInfo& info) {
+inline std::size_t ListReader::TakeWholeLine(std::uint8_t* out, std::size_t capacity,
+                                             LineWatcher* watcher) {
   std::size_t window = capacity + 1 > kMinimumWindow ? capacity + 1 : kMinimumWindow;
-  if (end_ - position_ <= window) return false;
+  if (end_ - position_ <= window) return kNotWhole;
   const std::uint8_t* from = buffer_ + position_;
   const std::uint8_t* text_end = FindTextEndNear(from, from + window);
   std::size_t count = static_cast<std::size_t>(text_end - from);
-  if (count > capacity || *text_end != kCr) return false;
+  if (count > capacity || *text_end != kCr) return kNotWhole;
   CopyText(out, from, count);
   if (watcher != nullptr && count > 0) watcher->Text(from, count, 0);
-  info = LineInfo{line_, count, count, LineEnd::kCr};
   position_ += count;
   TakeLineEnd<true>();
-  return true;
+  return count;
 }
 
 template <bool kInBuffer>
@@ -285,10 +295,10 @@ inline bool ListReader::AtEnd() { return !Fill() || buffer_[position_] == kEndMa
 
 inline bool ListReader::AtEndMark() { return Fill() && buffer_[position_] == kEndMark; }
 
-inline std::uint64_t ListReader::CountBytesAfterEndMark(LineWatcher* watcher) {
+inline platform::FileOffset ListReader::CountBytesAfterEndMark(LineWatcher* watcher) {
   if (!AtEndMark()) return 0;
   ++position_;
-  std::uint64_t count = 0;
+  platform::FileOffset count = 0;
   while (Fill()) {
     if (watcher != nullptr) watcher->Text(buffer_ + position_, end_ - position_, 0);
     count += end_ - position_;

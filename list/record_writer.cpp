@@ -15,6 +15,12 @@ namespace {
 void WriteRecordFile() {
   if (EntryCount == 0) return;
   platform::Os& os = platform::CurrentOs();
+  // Records that surely cannot fit the disk stop the run before the old
+  // record file is cut: a full disk would leave it neither old nor new.
+  std::uint32_t room = os.RoomFor(kRecordFileName);
+  if (room != platform::kUnknownRoom && room < EntryCount * std::uint32_t{kRecordSize}) {
+    FatalStop(platform::kShortWriteCode, kSiteRecordRoom);
+  }
   platform::OpenResult file = os.CreateForWriting(kRecordFileName);
   if (!file.error.ok()) StopWriting(file.error, kSiteRecordCreate);
 

@@ -30,7 +30,8 @@ class EntryStore {
   void CopyOut(std::size_t slot, void* out) const;
 
   // Writes the blocks of slots 0 to count - 1 to `file`, in slot order,
-  // and nothing else.
+  // and nothing else; a break from the keyboard is looked for before each
+  // write.
   WriteOutcome WriteOut(FileHandle file, std::size_t count);
 
   // Releases the blocks of slots 0 to count - 1 in slot order, then the

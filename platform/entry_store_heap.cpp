@@ -40,8 +40,10 @@ WriteOutcome EntryStore::WriteOut(FileHandle file, std::size_t count) {
   // as the system takes; no image of the file is built.
   Block blocks[kGathered];
   void** table = static_cast<void**>(table_);
+  Os& os = CurrentOs();
   for (std::size_t first = 0; first < count; first += kGathered) {
     std::size_t gathered = count - first < kGathered ? count - first : kGathered;
+    os.PollBreak();
     for (std::size_t i = 0; i < gathered; ++i) blocks[i] = {table[first + i], block_size_};
     WriteOutcome outcome = WriteAll(file, blocks, gathered);
     if (!outcome.ok()) return outcome;

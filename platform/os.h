@@ -43,6 +43,9 @@ struct IoResult {
   OsError error;
 };
 
+// What RoomFor says when the system cannot tell the room.
+inline constexpr std::uint32_t kUnknownRoom = 0xFFFFFFFF;
+
 // One contiguous piece of a gathered write.
 struct Block {
   const void* data;
@@ -70,6 +73,20 @@ class Os {
   // Whether `stream` is a terminal (a console) that a person types at or
   // reads, rather than a file or a pipe.
   virtual bool IsTerminal(StandardStream stream) = 0;
+  // When standard output is a terminal, sets in `acts_on` (a bit for each
+  // byte value, the low bit of the first byte for 00h) the bytes it would
+  // act on rather than show, and returns true; false when it is no
+  // terminal, and then every byte goes out as it is.
+  virtual bool TerminalActsOn(std::uint8_t (&acts_on)[32]) = 0;
+  // How many bytes a file written anew under `name` may take on its disk:
+  // the room free to this program, and the room the file of that name holds
+  // now, which writing it anew frees. kUnknownRoom when the system cannot
+  // tell; at most kUnknownRoom - 1.
+  virtual std::uint32_t RoomFor(const char* name) = 0;
+  // Ends the process with status 255 if the user has broken off the run
+  // from the keyboard; where a break ends the process by itself the moment
+  // it comes, does nothing.
+  virtual void PollBreak() = 0;
   // Writes to standard output; may store fewer bytes than given.
   virtual IoResult WriteStdout(const void* data, std::size_t size) = 0;
   // Returns nullptr when the memory cannot be had; never throws.

@@ -11,6 +11,7 @@
 #endif
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -84,6 +85,20 @@ int OpenAnyCase(const char* name, int flags) {
 }
 
 void OnBreak(int) { _exit(255); }
+
+// Whether the locale that the terminal is read in is UTF-8, as LC_ALL,
+// LC_CTYPE and LANG tell it, the first one set: there bytes 80h to 9Fh are
+// parts of characters, and elsewhere controls that a terminal acts on.
+bool Utf8Locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string lower;
+    for (const char* c = value; *c != '\0'; ++c) lower += AsciiLower(*c);
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  }
+  return false;
+}
 
 IoResult WriteTo(int fd, const void* data, std::size_t size) {
   ssize_t put;
@@ -228,6 +243,38 @@ class PosixOs final : public ToolOs {
   }
 
   FileHandle StandardInput() override { return STDIN_FILENO; }
+
+  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
+    if (isatty(STDOUT_FILENO) != 1) return false;
+    std::memset(acts_on, 0, sizeof acts_on);
+    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
+    if (!Utf8Locale()) {
+      for (unsigned byte = 0x80; byte < 0xA0; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+    }
+    return true;
+  }
+
+  std::uint32_t RoomFor(const char* name) override {
+    struct statvfs disk;
+    if (statvfs(".", &disk) != 0) return kUnknownRoom;
+    // Root may take the blocks kept for it; others may not.
+    std::uint64_t room = static_cast<std::uint64_t>(geteuid() == 0 ? disk.f_bfree : disk.f_bavail) *
+                         disk.f_frsize;
+    // The file of that name, or the one case variant the create takes,
+    // gives back its blocks when it is cut, unless it has other names.
+    struct stat old;
+    char variant[NAME_MAX + 1];
+    bool there = stat(name, &old) == 0 ||
+                 (errno == ENOENT && FindCaseVariant(name, variant) && stat(variant, &old) == 0);
+    if (there && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+      room += static_cast<std::uint64_t>(old.st_blocks) * 512;
+    }
+    return room < kUnknownRoom ? static_cast<std::uint32_t>(room) : kUnknownRoom - 1;
+  }
+
+  // A break ends the process by its signal.
+  void PollBreak() override {}
 
   bool IsTerminal(StandardStream stream) override {
     return isatty(stream == StandardStream::kInput    ? STDIN_FILENO

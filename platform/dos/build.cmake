@@ -39,7 +39,9 @@ function(add_dos_program target name)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .COM
                         LINK_DEPENDS ${dos_script}
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  target_link_options(${target} PRIVATE -T ${dos_script})
+  # The map names where each symbol landed, for the test of the start and
+  # for profiles.
+  target_link_options(${target} PRIVATE -T ${dos_script} -Map ${CMAKE_BINARY_DIR}/${name}.MAP)
 endfunction()
 
 add_library(dos_main OBJECT app/main.cpp)

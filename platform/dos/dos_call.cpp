@@ -18,7 +18,18 @@ void UseDosCall(DosCall call) { current_call = call != nullptr ? call : Int21; }
 void Int21(Registers& r) {
   std::uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
   bool carry;
-  if (r.es != 0) {
+  if (r.ds != 0) {
+    // A write straight from memory outside the segment takes it in DS:DX.
+    std::uint16_t ds = r.ds;
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %[ds], %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
+        : [ds] "r"(ds)
+        : "memory");
+  } else if (r.es != 0) {
     // The calls on memory blocks take the block's segment in ES.
     std::uint16_t es = r.es;
     asm volatile(
@@ -50,6 +61,14 @@ void Int21(Registers& r) {
   r.si = si;
   r.di = di;
   r.carry = carry;
+}
+
+OsError ErrorOf(const Registers& r) {
+  if (r.ax != kFailedOnCriticalError) return OsError{r.ax};
+  Registers extended;
+  extended.ax = kExtendedError << 8;
+  CallDos(extended);
+  return OsError{extended.ax};
 }
 
 void CopyToSegment(std::uint16_t segment, const void* from, std::size_t size) {

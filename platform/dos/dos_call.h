@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os.h"
+
 namespace platform::dos {
 
-// The registers of a call. DS is always the program's own segment.
+// The registers of a call.
 struct Registers {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   std::uint16_t es = 0;  // 0: the program's own segment
+  std::uint16_t ds = 0;  // 0: the program's own segment; not with `es`
   bool carry = false;    // set by DOS when the call failed; ax is the error
 };
 
@@ -23,6 +26,11 @@ void CallDos(Registers& r);
 
 // INT 21h itself.
 void Int21(Registers& r);
+
+// The error of the call that failed with `r`: DOS's error number or, for
+// a call that a critical-error handler failed, the extended error (AH=59h)
+// that says what it was.
+OsError ErrorOf(const Registers& r);
 
 using DosCall = void (*)(Registers& r);
 // Puts `call` in the place of INT 21h for every call of the platform layer.
@@ -40,15 +48,22 @@ void CopyFromSegment(void* to, std::uint16_t segment, std::size_t size);
 
 // The function numbers of the calls the platform makes, in AH.
 enum Function : std::uint8_t {
+  kInputStatus = 0x0B,
+  kSetTransferArea = 0x1A,
   kSetVector = 0x25,
+  kVersion = 0x30,
+  kFreeSpace = 0x36,
   kCreate = 0x3C,
   kOpen = 0x3D,
   kClose = 0x3E,
   kRead = 0x3F,
   kWrite = 0x40,
+  kIoctl = 0x44,
   kAllocate = 0x48,
   kFree = 0x49,
+  kResize = 0x4A,
   kExit = 0x4C,
+  kFindFirst = 0x4E,
   kExtendedError = 0x59,
 };
 

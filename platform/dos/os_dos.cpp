@@ -3,6 +3,7 @@
 // handle 1, so that `BBSLIST > FILE` works; and the exit code of a failure
 // is DOS's own error number.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos/dos_call.h"
 #include "platform/os.h"
@@ -11,18 +12,33 @@
 // critical error (INT 24h). A break ends the program at once with status
 // 255, before anything of DOS's own decides it. A critical error fails the
 // call that met it, which then reports the error, rather than asking
-// "Abort, Retry, Fail?"; where DOS allows no failure it ends the program.
+// "Abort, Retry, Fail?". Where DOS allows the call no failure (bit 3 of AH
+// clear), the handler can only have the program ended, which DOS does
+// through INT 23h; the status is then the error's own DOS number, 19 plus
+// the critical error's code in DI, rather than a break's.
 extern "C" void bbslist_on_break();
 extern "C" void bbslist_on_critical_error();
-asm(".text\n"
+asm(".data\n"
+    "bbslist_end_status:\n"
+    "  .byte 255\n"
+    ".text\n"
     ".globl bbslist_on_break\n"
     "bbslist_on_break:\n"
-    "  movw $0x4cff, %ax\n"
+    "  movb %cs:bbslist_end_status, %al\n"
+    "  movb $0x4c, %ah\n"
     "  int $0x21\n"
     ".globl bbslist_on_critical_error\n"
     "bbslist_on_critical_error:\n"
-    "  movb $3, %al\n"
-    "  iret\n");
+    "  testb $0x08, %ah\n"
+    "  jz 1f\n"
+    "  movb $3, %al\n"  // fail the call
+    "  iretw\n"
+    "1:\n"
+    "  movw %di, %ax\n"
+    "  addb $19, %al\n"
+    "  movb %al, %cs:bbslist_end_status\n"
+    "  movb $2, %al\n"  // end the program through INT 23h
+    "  iretw\n");
 
 namespace platform {
 namespace {
@@ -41,13 +57,7 @@ std::uint16_t Function(dos::Function function, std::uint8_t low = 0) {
 
 // The error of a failed call: what DOS returned, or for a call that met a
 // critical error, the extended error that says what it was.
-OsError ErrorOf(const Registers& r) {
-  if (r.ax != dos::kFailedOnCriticalError) return OsError{r.ax};
-  Registers extended;
-  extended.ax = Function(dos::kExtendedError);
-  CallDos(extended);
-  return OsError{extended.ax};
-}
+using dos::ErrorOf;
 
 OpenResult Opened(const Registers& r) {
   if (r.carry) return {kNoFile, ErrorOf(r)};
@@ -82,6 +92,21 @@ void SetVector(std::uint8_t vector, void (*handler)()) {
   r.ax = Function(dos::kSetVector, vector);
   r.dx = OffsetOf(reinterpret_cast<const void*>(handler));
   CallDos(r);
+}
+
+// Whether the BIOS's keyboard buffer holds a key: its head and its tail,
+// at 0040:001A and 0040:001C, differ. FS is the program's own to change.
+bool BiosHoldsKey() {
+  bool same;
+  asm volatile(
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%fs\n\t"
+      "movw %%fs:0x1a, %%ax\n\t"
+      "cmpw %%fs:0x1c, %%ax"
+      : "=@ccz"(same)
+      :
+      : "eax", "memory");
+  return !same;
 }
 
 class DosOs final : public Os {
@@ -119,6 +144,60 @@ class DosOs final : public Os {
 
   bool IsTerminal(StandardStream) override { return false; }
 
+  // The console device: DOS's IOCTL tells a device (bit 7) that is the
+  // console's output (bit 1), which acts on the bytes below 20h and 7Fh,
+  // under ANSI.SYS on escape sequences too.
+  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
+    Registers r;
+    r.ax = Function(dos::kIoctl, 0x00);
+    r.bx = kStandardOutput;
+    CallDos(r);
+    if (r.carry || (r.dx & 0x82) != 0x82) return false;
+    std::memset(acts_on, 0, sizeof acts_on);
+    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
+    return true;
+  }
+
+  std::uint32_t RoomFor(const char* name) override {
+    Registers r;
+    r.ax = Function(dos::kFreeSpace, 0x00);
+    r.dx = 0;  // the default drive
+    CallDos(r);
+    if (r.ax == 0xFFFF) return kUnknownRoom;
+    std::uint32_t cluster = static_cast<std::uint32_t>(r.ax) * r.cx;
+    std::uint32_t room = cluster * r.bx;
+    // The file of that name gives back its clusters when it is cut.
+    Registers find;
+    find.ax = Function(dos::kSetTransferArea);
+    find.dx = OffsetOf(found_);
+    CallDos(find);
+    find = Registers{};
+    find.ax = Function(dos::kFindFirst);
+    find.cx = 0x07;  // read-only, hidden and system files too
+    find.dx = OffsetOf(name);
+    CallDos(find);
+    if (!find.carry && cluster > 0) {
+      std::uint32_t size;
+      std::memcpy(&size, found_ + 0x1A, sizeof size);
+      room += (size / cluster + (size % cluster != 0)) * cluster;
+    }
+    return room < kUnknownRoom ? room : kUnknownRoom - 1;
+  }
+
+  // DOS looks for Ctrl-C or Ctrl-Break at a call of character input and
+  // output, such as this question of whether a key waits, and then calls
+  // the program's break handler. The question costs as much as hundreds of
+  // instructions, so it is asked when the BIOS holds a key, which Ctrl-C
+  // and Ctrl-Break typed on the keyboard put there, and every 16th time
+  // for a console that is not the keyboard (CTTY).
+  void PollBreak() override {
+    if (polls_++ % 16 != 0 && !BiosHoldsKey()) return;
+    Registers r;
+    r.ax = Function(dos::kInputStatus);
+    CallDos(r);
+  }
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return Move(dos::kWrite, kStandardOutput, data, size);
   }
@@ -140,6 +219,10 @@ class DosOs final : public Os {
     for (;;) {
     }
   }
+
+ private:
+  std::uint8_t found_[43];  // what a search of DOS's finds: the size at 1Ah
+  unsigned polls_ = 0;
 };
 
 }  // namespace

@@ -1,13 +1,22 @@
 // Where a .COM program begins, at offset 100h of its segment, with all of
-// conventional memory its own. Up to the test of the processor, the code
-// runs on an 8086 too, so that an older machine is told why the program
-// does not run instead of crashing on the first 32-bit instruction. Then the
-// program shrinks its memory to its segment's image, data and stack, which
-// frees the rest for the entries, clears its data, runs the constructors of
-// its static objects and calls main; main's result is the exit status.
+// conventional memory its own. Up to the end of the test of the processor
+// (bbslist_processor_tested), the code runs on an 8086 too, so that an older
+// machine is told why the program does not run instead of crashing on the
+// first 32-bit instruction. Then, in an order that never lets DOS write
+// where the program still runs:
+//   - the DOS version: 3.0 or later, for the critical-error answer "Fail"
+//     and the extended error that the failures are reported with;
+//   - whether DOS gave the program room for its image, data and stack, as
+//     the word at 0002h of the program segment prefix says;
+//   - the stack moved into that room, below the place where DOS puts the
+//     header of the block it frees next;
+//   - the memory shrunk to that room, which frees the rest for the entries;
+// and then the data cleared, the constructors of static objects run and
+// main called; main's result is the exit status.
 //
-// The statuses of the start: 254 on a processor older than a 386, and 203
-// when DOS has too little memory for the program's own segment.
+// The statuses of the start: 254 on a processor older than a 386, 253 on a
+// DOS older than 3.0 (DOS 1 has no status: the program ends as DOS 1
+// programs do), and 203 when DOS has too little memory for the program.
 asm(R"(
   .section .startup, "ax", @progbits
   .globl _start
@@ -41,20 +50,40 @@ _start:
   jz .Lold_processor
   push %cx
   popf
+  jmp bbslist_processor_tested
+.Lold_processor:
+  mov $.Lold_processor_text, %dx
+  mov $0x09, %ah
+  int $0x21
+  mov $0x4cfe, %ax
+  int $0x21
+  .globl bbslist_processor_tested
+bbslist_processor_tested:
 
+  mov $0x3000, %ax
+  int $0x21
+  cmp $3, %al
+  jb .Lold_dos
+
+  mov %cs, %bx
+  mov %cs:2, %ax
+  sub %bx, %ax
+  cmp $__program_paragraphs, %ax
+  jb .Lno_memory
+  movl $__stack_top, %esp
+  xorl %ebp, %ebp
   mov $__program_paragraphs, %bx
   mov $0x4a, %ah
   int $0x21
   jc .Lno_memory
 
-  movl $__stack_top, %esp
-  xorl %ebp, %ebp
   cld
-  movw $__bss_start, %di
-  movw $__bss_end, %cx
-  subw %di, %cx
-  xorb %al, %al
-  rep stosb
+  movl $__bss_start, %edi
+  movl $__bss_end + 3, %ecx
+  subl %edi, %ecx
+  shrl $2, %ecx
+  xorl %eax, %eax
+  rep stosl
   movw $__init_array_start, %si
 1:
   cmpw $__init_array_end, %si
@@ -67,12 +96,17 @@ _start:
   movb $0x4c, %ah
   int $0x21
 
-.Lold_processor:
-  mov $.Lold_processor_text, %dx
+.Lold_dos:
+  mov %al, %bl
+  mov $.Lold_dos_text, %dx
   mov $0x09, %ah
   int $0x21
-  mov $0x4cfe, %ax
+  test %bl, %bl
+  jz .Ldos_1
+  mov $0x4cfd, %ax
   int $0x21
+.Ldos_1:
+  int $0x20
 .Lno_memory:
   mov $.Lno_memory_text, %dx
   mov $0x09, %ah
@@ -82,6 +116,8 @@ _start:
 
 .Lold_processor_text:
   .ascii "This program needs an 80386 processor or a later one.\r\n$"
+.Lold_dos_text:
+  .ascii "This program needs DOS 3.0 or a later one.\r\n$"
 .Lno_memory_text:
   .ascii "Not enough memory for this program.\r\n$"
 )");

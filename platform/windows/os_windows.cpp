@@ -306,6 +306,45 @@ class WindowsOs final : public ToolOs {
 
   bool IsTerminal(StandardStream stream) override { return IsConsole(StandardHandle(stream)); }
 
+  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
+    if (!IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return false;
+    std::memset(acts_on, 0, sizeof acts_on);
+    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
+    if (GetConsoleOutputCP() != CP_UTF8) {
+      for (unsigned byte = 0x80; byte < 0xA0; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+    }
+    return true;
+  }
+
+  std::uint32_t RoomFor(const char* name) override {
+    ULARGE_INTEGER available, total, free;
+    DWORD per_cluster, bytes_per_sector, free_clusters, clusters;
+    if (!GetDiskFreeSpaceExW(nullptr, &available, &total, &free) ||
+        !GetDiskFreeSpaceW(nullptr, &per_cluster, &bytes_per_sector, &free_clusters, &clusters)) {
+      return kUnknownRoom;
+    }
+    std::uint64_t room = available.QuadPart;
+    std::uint64_t cluster = static_cast<std::uint64_t>(per_cluster) * bytes_per_sector;
+    // The file of that name gives back its clusters when it is cut, unless
+    // it has other names.
+    HANDLE old = CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (old != INVALID_HANDLE_VALUE) {
+      if (GetFileType(old) == FILE_TYPE_DISK && GetFileInformationByHandle(old, &info) &&
+          info.nNumberOfLinks == 1 && cluster > 0) {
+        std::uint64_t size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        room += (size + cluster - 1) / cluster * cluster;
+      }
+      CloseHandle(old);
+    }
+    return room < kUnknownRoom ? static_cast<std::uint32_t>(room) : kUnknownRoom - 1;
+  }
+
+  // A break ends the process through its console handler.
+  void PollBreak() override {}
+
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
   }

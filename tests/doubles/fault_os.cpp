@@ -139,6 +139,18 @@ platform::OsError FaultOs::Close(FileHandle file) {
   return fault != nullptr ? NativeError(fault->error) : closed;
 }
 
+bool FaultOs::TerminalActsOn(std::uint8_t (&acts_on)[32]) {
+  if (!stdout_is_terminal) return false;
+  std::memset(acts_on, 0, sizeof acts_on);
+  for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
+  acts_on[0x7F / 8] |= 1 << 0x7F % 8;
+  return true;
+}
+
+void FaultOs::PollBreak() {
+  if (Strikes(Op::kPollBreak)) Exit(255);
+}
+
 IoResult FaultOs::WriteStderr(const void* data, std::size_t size) {
   errors.append(static_cast<const char*>(data), size);
   return {size, {}};

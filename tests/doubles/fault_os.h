@@ -18,7 +18,7 @@
 enum class Op {
   kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate,
   kCreateTemporary, kOpenOutput, kDescribe, kPathOf, kUnsafeLink, kRename, kRemove, kInspect,
-  kCopyAccess, kFlush, kFlushFolder,
+  kCopyAccess, kFlush, kFlushFolder, kPollBreak,
   kCount
 };
 
@@ -47,6 +47,10 @@ class FaultOs : public ForwardingOs {
 
   std::string console;
   std::string errors;
+  // Standard output taken as a terminal that acts on the controls, and the
+  // room the disk has; a break comes at the poll a kPollBreak plan names.
+  bool stdout_is_terminal = false;
+  std::uint32_t room = platform::kUnknownRoom;
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult CreateForWriting(const char* name) override;
@@ -80,6 +84,9 @@ class FaultOs : public ForwardingOs {
   void* Allocate(std::size_t size) override;
   void Release(void* block) override;
   void CatchBreak() override {}
+  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override;
+  std::uint32_t RoomFor(const char*) override { return room; }
+  void PollBreak() override;
   [[noreturn]] void Exit(int status) override;
 
  private:

@@ -64,6 +64,11 @@ class ForwardingOs : public platform::ToolOs {
   bool IsTerminal(platform::StandardStream stream) override {
     return target_.IsTerminal(stream);
   }
+  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
+    return target_.TerminalActsOn(acts_on);
+  }
+  std::uint32_t RoomFor(const char* name) override { return target_.RoomFor(name); }
+  void PollBreak() override { target_.PollBreak(); }
   platform::IoResult WriteStdout(const void* data, std::size_t size) override {
     return target_.WriteStdout(data, size);
   }

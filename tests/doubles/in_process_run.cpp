@@ -17,9 +17,11 @@ std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
   }
   platform::UseToolOs(nullptr);
   if (status) {
-    // The table went with the process; forget it as the next run would.
+    // The table and the held output went with the process; forget them as
+    // the next run would.
     EntryTable = platform::EntryStore{};
     EntryCount = 0;
+    ConsoleDiscard();
     os.CleanUp();
   }
   return status;

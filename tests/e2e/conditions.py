@@ -64,6 +64,104 @@ def record_file_on_full_disk(runner, folder):
     expect_run(run, 101, LIST_FOUND + runtime_error(101, "0004:0020"))
 
 
+def run_on_small_disk(runner, folder, size, files, user=None):
+    """Runs the program in a file system of its own of `size` (a tmpfs in a
+    mount namespace of the run's own) that holds `files`; returns the run and
+    the files it left there."""
+    for name, data in files.items():
+        write(folder, name, data)
+    disk = os.path.join(folder, "disk")
+    os.makedirs(disk, exist_ok=True)
+    as_user = (f"setpriv --reuid={user} --regid={user} --clear-groups" if user is not None
+               else "")
+    script = f"""
+        mount -t tmpfs -o size={size},mode=0777 tmpfs "$1" || exit 90
+        cp "$2"/*.DAT "$2"/*.INF "$1"/ 2>/dev/null
+        chown -R {user if user is not None else 0} "$1"
+        cd "$1" && {as_user} "$3" > "$2/out" 2>/dev/null < /dev/null
+        echo $? > "$2/status"
+        rm -f "$2"/*.INF
+        cp "$1"/*.INF "$2"/ 2>/dev/null
+        exit 0
+    """
+    done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
+                           "sh", disk, folder, runner.program], timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"no small file system could be made: {done.returncode}")
+    run_status = int(read(folder, "status"))
+    stdout = read(folder, "out")
+    return run_status, stdout, {name: read(folder, name) for name in os.listdir(folder)
+                                if name.endswith(".INF")}
+
+
+def record_file_that_cannot_fit(runner, folder):
+    """Records that surely cannot fit the disk leave the old file as it was
+    and stop with 101 before the file is made; the blocks of the old file
+    count as room."""
+    if reason := posix_only(runner, "a file system of a chosen size"):
+        return reason
+    entries = group(b"E", *[b""] * 7) * 512
+    wanted = found(b"E") * 512
+    records = record(b"E") * 512
+    for user in (None, NOBODY):
+        status, stdout, files = run_on_small_disk(
+            runner, folder, "128k", {"BBSLIST.DAT": entries, "BBSLIST.INF": OLD}, user)
+        expect(f"as {user or 'root'}: refused", (status, stdout, files),
+               (101, wanted + runtime_error(101, "0004:0008"), {"BBSLIST.INF": OLD}))
+    # 300 KiB: the list, and an old file of 200 KiB whose room makes room.
+    status, stdout, files = run_on_small_disk(
+        runner, folder, "300k", {"BBSLIST.DAT": entries, "BBSLIST.INF": bytes(200 * 1024)})
+    expect("the old file's room", (status, stdout, files),
+           (0, wanted + DONE, {"BBSLIST.INF": records}))
+    return None
+
+
+def run_on_terminal(runner, folder, env):
+    """Runs the program with standard output on a pseudo-terminal that
+    passes bytes as they are; returns the status and what it showed."""
+    import pty
+    import tty
+    main, side = pty.openpty()
+    tty.setraw(side)
+    try:
+        done = subprocess.Popen(runner.command(), cwd=folder, stdout=side,
+                                stdin=subprocess.DEVNULL, env=env)
+        os.close(side)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:  # the other side is closed: all is read
+                break
+            if not chunk:
+                break
+            shown += chunk
+        return done.wait(timeout=60), shown
+    finally:
+        os.close(main)
+
+
+def names_on_a_terminal(runner, folder):
+    """On a terminal, a byte of a name that the terminal would act on is
+    shown as '?': the controls and DEL, and in a locale that is not UTF-8
+    also 80h-9Fh (9Bh is a CSI there). The record keeps every byte, and
+    output to a pipe is the name as it is."""
+    if reason := posix_only(runner, "a pseudo-terminal for the converter"):
+        return reason
+    name = b"\x1b[2J\x1b[1;1H\x07\x82t\xe9\x7f\x9b5m\x85"
+    write(folder, "BBSLIST.DAT", group(name, *[b""] * 7))
+    wanted = {"C": b"?[2J?[1;1H??t\xe9??5m?",
+              "C.UTF-8": b"?[2J?[1;1H?\x82t\xe9?\x9b5m\x85"}
+    for locale, shown in wanted.items():
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        env["LANG"] = locale
+        status, out = run_on_terminal(runner, folder, env)
+        expect(f"shown in {locale}", (status, out), (0, b"Found: " + shown + b"\r\n" + DONE))
+        expect(f"record in {locale}", read(folder, "BBSLIST.INF"), record(name))
+    expect_run(runner.run(folder), 0, found(name) + DONE)
+    return None
+
+
 def standard_output_on_full_disk(runner, folder):
     write(folder, "BBSLIST.DAT", LIST)
     with open("/dev/full", "wb") as full:
@@ -200,8 +298,8 @@ def one_gigabyte_line(runner, folder):
 
 ALL = [
     read_only_record_file, folder_not_writable, folder_as_record_file,
-    record_file_on_full_disk, standard_output_on_full_disk,
+    record_file_on_full_disk, record_file_that_cannot_fit, standard_output_on_full_disk,
     closed_standard_output, list_that_fails_to_read, unreadable_list, no_free_file_handle,
-    break_while_waiting_for_the_list, break_while_output_waits,
+    break_while_waiting_for_the_list, break_while_output_waits, names_on_a_terminal,
     one_gigabyte_line,
 ]

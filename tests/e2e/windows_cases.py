@@ -7,7 +7,7 @@ import os
 import shutil
 import subprocess
 
-from harness import expect, expect_says, group, read, write
+from harness import expect, expect_says, group, read, record, write
 from import_cases import needs_import
 
 LIST = group(b"Z\x81rich BBS", b"(044) 555-0123")
@@ -106,5 +106,23 @@ def text_on_a_console(runner, folder):
     return None
 
 
+def names_on_a_console(runner, folder):
+    """On a console, a byte of a name that the console would act on is
+    shown as '?', and the record keeps every byte."""
+    if reason := windows_only(runner):
+        return reason
+    if shutil.which("script") is None:
+        return "no script to give wine a terminal"
+    name = b"\x1b[2J\x07Caf\x7f!"
+    write(folder, "BBSLIST.DAT", group(name, *[b""] * 7))
+    command = " ".join(runner.emulator + [runner.program])
+    done = subprocess.run(["script", "-qc", command, "/dev/null"], cwd=folder,
+                          capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+    expect_says("the name, its controls as ?", done.stdout, b"Found: ?[2J?Caf?!")
+    expect("no escape of the name's reaches the console", b"\x1b[2J" in done.stdout, False)
+    expect("record", read(folder, "BBSLIST.INF"), record(name))
+    return None
+
+
 ALL = [folders_beyond_the_code_page, files_held_open, slash_question_and_devices,
-       text_on_a_console]
+       text_on_a_console, names_on_a_console]

@@ -46,6 +46,7 @@ struct FaultCase {
   Disk disk;
   std::size_t prefix = 0;  // with kPrefix: how many bytes of the records
   std::optional<std::string> list = kList;
+  std::uint32_t room = platform::kUnknownRoom;  // what the disk has for the records
 };
 
 FaultPlan Short(Op op, int nth, std::size_t stored) {
@@ -118,6 +119,16 @@ std::vector<FaultCase> Cases() {
       {"too many entries", {}, 1,
        found_many + "Too many entries in BBSLIST.DAT (at most 512)\r\n", Disk::kUntouched, 0,
        many},
+      // A break from the keyboard: one poll before each entry, then one
+      // before the write of the records. The held lines are dropped.
+      {"break before the first entry", {{kPollBreak, 1}}, 255, "", Disk::kUntouched},
+      {"break before the third entry", {{kPollBreak, 3}}, 255, "", Disk::kUntouched},
+      {"break before the records", {{kPollBreak, 4}}, 255, "", Disk::kPrefix, 0},
+      // The room of the disk, the old file's blocks counted in.
+      {"records that cannot fit", {}, 101, kFound3 + Stop(101, "0004:0008"), Disk::kUntouched,
+       0, kList, 3 * 512 - 1},
+      {"records that just fit", {}, 0, kFound3 + "Done!\r\n", Disk::kComplete, 0, kList,
+       3 * 512},
   };
 }
 
@@ -129,6 +140,7 @@ TEST(Faults, EachCheckedOperation) {
     dir.Write("BBSLIST.INF", kOld);
     FaultOs os(platform::NativeToolOs());
     for (const FaultPlan& fault : c.faults) os.Plan(fault);
+    os.room = c.room;
 
     int status = RunConversionWith(os);
 
@@ -142,6 +154,30 @@ TEST(Faults, EachCheckedOperation) {
       case Disk::kPrefix: EXPECT_EQ(*inf, kRecords.substr(0, c.prefix)); break;
     }
     EXPECT_TRUE(dir.Read("BBSLIST.DAT") == c.list) << "the list was changed";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal, a byte of a name that the terminal acts on is shown as
+// '?', and the record keeps every byte; elsewhere the name is shown as it
+// is.
+TEST(Faults, NamesOnATerminal) {
+  const std::string name = "\x1b[2J\x07" "Caf\x82\x7f\x9b!";
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "file");
+    ScratchDir dir;
+    dir.Write("BBSLIST.DAT", Group(name));
+    FaultOs os(platform::NativeToolOs());
+    os.stdout_is_terminal = terminal;
+
+    EXPECT_EQ(RunConversionWith(os), 0);
+    // The double's terminal acts on the controls and DEL, as a UTF-8 one.
+    EXPECT_EQ(os.console, "Found: " + (terminal ? std::string("?[2J?Caf\x82?\x9b!") : name) +
+                              "\r\nDone!\r\n");
+    EXPECT_EQ(dir.Read("BBSLIST.INF"), Record(name));
   }
 }
 
