@@ -5,6 +5,8 @@ import os
 import subprocess
 import tempfile
 
+from fat_image import copy_out, fill, make_floppy
+
 CONF = """[sdl]
 output=surface
 [dosbox]
@@ -59,3 +61,32 @@ def read_status(path):
     if not words or words[0] == b"exec":
         return None, None
     return int(words[0]), int(words[1]) if len(words) > 1 else None
+
+
+class DosBox:
+    """DOSBox with C: mounted from a host folder and, when asked for, a
+    nearly full 1.44 MB floppy A: made from a folder of its own."""
+
+    name = "DOSBox"
+    drives = {"full": "A"}
+
+    def __init__(self, dosbox="dosbox", cycles="fixed 200000"):
+        self.dosbox, self.cycles = dosbox, cycles
+
+    def run(self, commands, c_folder, disks=None, read_only_files=()):
+        """Runs `commands` from C:, as FreeDos.run does; DOSBox keeps no
+        read-only mark of a host file, so no file can be marked."""
+        disks = disks or {}
+        if read_only_files or set(disks) - set(self.drives):
+            raise AssertionError("DOSBox has no read-only files or disks")
+        with tempfile.TemporaryDirectory(prefix="bbslist-dosbox-") as work:
+            floppy = None
+            if "full" in disks:
+                folder, free = disks["full"]
+                floppy = make_floppy(os.path.join(work, "a.img"), folder)
+                fill(floppy, free)
+            run_batch(commands, {"c": c_folder}, floppy=floppy, cycles=self.cycles,
+                      dosbox=self.dosbox)
+            if floppy:
+                copy_out(floppy, folder)
+                os.unlink(os.path.join(folder, "FILLER"))

@@ -7,8 +7,11 @@
 // and WHAT one of
 //   N        the call fails with DOS error N (decimal)
 //   CN       a critical error: the double calls the program's own INT 24h
-//            handler as DOS would, and when the handler fails the call,
-//            returns error 83 and then N as the extended error (AH=59h)
+//            handler as DOS would, with the code N - 19 in DI and Fail
+//            allowed, and when the handler fails the call, returns error 83
+//            and then N as the extended error (AH=59h)
+//   AN       the same critical error where DOS allows no Fail: an answer of
+//            Abort ends the program through INT 23h, as DOS ends it
 //   B        a keyboard break: the double calls the program's INT 23h
 //            handler as DOS does when it sees Ctrl-C during a call
 #include <cstddef>
@@ -21,7 +24,7 @@ namespace {
 
 using platform::dos::Registers;
 
-enum class Kind : std::uint8_t { kError, kCritical, kBreak };
+enum class Kind : std::uint8_t { kError, kCritical, kCriticalWithoutFail, kBreak };
 
 struct Fault {
   std::uint8_t function;
@@ -63,6 +66,9 @@ void ReadFaults() {
     } else if (at < length && tail[at] == 'C') {
       fault.kind = Kind::kCritical;
       ++at;
+    } else if (at < length && tail[at] == 'A') {
+      fault.kind = Kind::kCriticalWithoutFail;
+      ++at;
     }
     while (at < length && tail[at] >= '0' && tail[at] <= '9') {
       fault.code = static_cast<std::uint16_t>(fault.code * 10 + (tail[at++] - '0'));
@@ -71,12 +77,22 @@ void ReadFaults() {
   }
 }
 
-// Calls the program's INT 24h handler as DOS does for a write-protected
-// disk in drive A: with fail, retry and ignore allowed; returns its answer.
-std::uint8_t AskCriticalErrorHandler() {
-  std::uint16_t ax = 0x3900;  // disk error while writing; fail, retry, ignore
-  asm volatile("pushl %%ebp\n\tint $0x24\n\tpopl %%ebp" : "+a"(ax) : "D"(0) : "memory", "cc");
+// Calls the program's INT 24h handler as DOS does for a disk error while
+// writing in drive A:, with retry and ignore allowed and fail as given;
+// returns its answer.
+std::uint8_t AskCriticalErrorHandler(std::uint16_t extended_error, bool fail_allowed) {
+  std::uint16_t ax = fail_allowed ? 0x3900 : 0x3100;
+  std::uint16_t code = static_cast<std::uint16_t>(extended_error - 19);
+  asm volatile("pushl %%ebp\n\tint $0x24\n\tpopl %%ebp"
+               : "+a"(ax)
+               : "D"(code)
+               : "memory", "cc");
   return static_cast<std::uint8_t>(ax);
+}
+
+// DOS's answer to Abort: the program ends through its INT 23h handler.
+void EndThroughBreakHandler() {
+  asm volatile("pushl %%ebp\n\tint $0x23\n\tpopl %%ebp" : : : "eax", "memory", "cc");
 }
 
 void FaultyDos(Registers& r) {
@@ -97,13 +113,18 @@ void FaultyDos(Registers& r) {
         r.carry = true;
         return;
       case Kind::kCritical:
-        if (AskCriticalErrorHandler() != 3) break;  // only a failure is sound
+      case Kind::kCriticalWithoutFail: {
+        std::uint8_t answer =
+            AskCriticalErrorHandler(fault.code, fault.kind == Kind::kCritical);
+        if (answer == 2) EndThroughBreakHandler();
+        if (answer != 3) break;  // only a failure is sound
         r.ax = platform::dos::kFailedOnCriticalError;
         r.carry = true;
         pending_extended_error = fault.code;
         return;
+      }
       case Kind::kBreak:
-        asm volatile("pushl %%ebp\n\tint $0x23\n\tpopl %%ebp" : : : "eax", "memory", "cc");
+        EndThroughBreakHandler();
         break;
     }
   }

@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Runs BBSLIST.COM in DOSBox and holds it to the Linux converter.
+"""Runs BBSLIST.COM on a DOS machine and holds it to the Linux converter.
 
-First the end-to-end cases of tests/e2e/cases.py, each run of the program in
-a DOSBox of its own, with the cases' own expectations. Then a table of
-cases in one DOSBox run: fixture and generated lists, lines across the read
-buffer's edge, a 200 KB line, a 513th group, each run both in DOSBox and by
-the Linux converter, which must give the same standard output, status and
-files, byte for byte; and the failures of real DOS, made in DOSBox where it
-can make them and through BBSFAULT.COM, the double of INT 21h, where it
+The machine is DOSBox, which is DOS written in host code, or FreeDOS, a
+real DOS kernel, in QEMU. First the end-to-end cases of tests/e2e/cases.py,
+their runs gathered into as few starts of the machine as the cases allow,
+with the cases' own expectations. Then a table of cases in one start:
+fixture and generated lists, lines across the read buffer's edge, a 200 KB
+line, a 513th group, each run both on DOS and by the Linux converter, which
+must give the same standard output, status and files, byte for byte; and
+the failures of real DOS, made for real where the machine can make them
+(a read-only file or disk, a full disk, a keyboard break and memory held
+only on FreeDOS) and through BBSFAULT.COM, the double of INT 21h, where it
 cannot.
 
-usage: run_dos.py BINDIR LINUX_CONVERTER [--dosbox DOSBOX] [--only NAME]
-BINDIR holds BBSLIST.COM and the tests' TESTRUN.COM, BBSFAULT.COM and
-OLDCPU.COM.
+usage: run_dos.py BINDIR LINUX_CONVERTER [--machine dosbox|freedos]
+                  [--dosbox DOSBOX] [--qemu QEMU] [--only NAME]
+BINDIR holds BBSLIST.COM, its link map and the tests' TESTRUN.COM,
+BBSFAULT.COM and OLDCPU.COM. Without a FreeDOS boot floppy the FreeDOS
+machine is skipped, with status 77.
 """
 import argparse
 import os
@@ -21,30 +26,39 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 sys.path.insert(0, here)
 import cases  # noqa: E402
 from cases import ALPHA, ALPHA_RECORD, BETA, BETA_RECORD, OLD  # noqa: E402
-from dosbox import read_status, run_batch  # noqa: E402
+from dosbox import DosBox, read_status  # noqa: E402
 from dump_cases import ROUND_TRIP_LISTS  # noqa: E402
-from harness import DONE, Run, Runner, Tally, found, record, run_each, runtime_error  # noqa: E402
+from freedos import IMAGE_VARIABLE, FreeDos, find_image  # noqa: E402
+from harness import DONE, Run, Runner, Tally, found, group, record, runtime_error  # noqa: E402
 from import_cases import generated_lists  # noqa: E402
+
+PROGRAMS = ("BBSLIST.COM", "TESTRUN.COM", "BBSFAULT.COM", "OLDCPU.COM")
+# What a nearly full disk has left: less than 512 records take.
+FULL_DISK_FREE = 100_000
 
 # The read buffer of the DOS build, whose edges lines must cross unharmed.
 DOS_READ_SIZE = 16 * 1024
 
 
-class DosRunner(Runner):
-    """Runs BBSLIST.COM in DOSBox, a DOSBox for each run, with the case's
-    folder as C: and the programs on D:, so that the end-to-end cases hold
-    it to what they hold the Linux program to."""
+class GatheredRunner(Runner):
+    """Runs BBSLIST.COM for the end-to-end cases, each of which runs in a
+    thread of its own: a run waits until every case still going waits for
+    one, and then all of them are made in one start of the machine, each in
+    a folder of its own on C: with the case's files."""
 
-    def __init__(self, bindir, dosbox):
+    def __init__(self, bindir, machine):
         super().__init__(os.path.join(bindir, "BBSLIST.COM"), [])
-        self.bindir = bindir
-        self.dosbox = dosbox
+        self.bindir, self.machine = bindir, machine
+        self.turn = threading.Condition()
+        self.asked = []  # (folder, args, answer), the runs waited for
+        self.going = 0  # the cases not yet done
 
     @property
     def names_ignore_case(self):
@@ -52,15 +66,83 @@ class DosRunner(Runner):
 
     def run(self, folder, args=(), preexec=None, user=None, timeout=60):
         if preexec is not None or user is not None:
-            raise AssertionError("DOSBox runs no program as another user or with limits")
-        with tempfile.TemporaryDirectory() as out:
-            tail = " ".join(args)
-            run_batch(["c:", f"d:\\TESTRUN.COM E:\\STATUS.TXT D:\\BBSLIST.COM {tail}"
-                             " > E:\\OUT.TXT"],
-                      {"c": folder, "d": self.bindir, "e": out}, dosbox=self.dosbox)
-            status, _ = read_status(os.path.join(out, "STATUS.TXT"))
-            with open(os.path.join(out, "OUT.TXT"), "rb") as f:
-                return Run(status, f.read())
+            raise AssertionError("DOS runs no program as another user or with limits")
+        answer = {}
+        with self.turn:
+            self.asked.append((folder, " ".join(args), answer))
+            self.turn.notify_all()
+            while "run" not in answer:
+                self.turn.wait()
+        return answer["run"]
+
+    def run_cases(self, chosen, tally):
+        outcomes = {}
+
+        def run_case(case):
+            scratch = tempfile.mkdtemp(prefix="bbslist-dos-e2e-")
+            try:
+                outcomes[case.__name__] = ("ok", case(self, scratch))
+            except Exception as failure:  # noqa: BLE001: a case that breaks fails
+                outcomes[case.__name__] = ("fail", failure)
+            finally:
+                shutil.rmtree(scratch, ignore_errors=True)
+                with self.turn:
+                    self.going -= 1
+                    self.turn.notify_all()
+
+        self.going = len(chosen)
+        threads = [threading.Thread(target=run_case, args=(case,)) for case in chosen]
+        for thread in threads:
+            thread.start()
+        while True:
+            with self.turn:
+                while self.going and len(self.asked) < self.going:
+                    self.turn.wait()
+                if not self.going:
+                    break
+                batch, self.asked = self.asked, []
+            runs = self.run_batch(batch)
+            with self.turn:
+                for (_, _, answer), run in zip(batch, runs):
+                    answer["run"] = run
+                self.turn.notify_all()
+        for thread in threads:
+            thread.join()
+        for case in chosen:
+            kind, what = outcomes[case.__name__]
+            if kind == "fail":
+                tally.fail(case.__name__, what)
+            elif what:
+                tally.skip(case.__name__, what)
+            else:
+                tally.ok(case.__name__)
+
+    def run_batch(self, batch):
+        root = tempfile.mkdtemp(prefix="bbslist-dos-")
+        try:
+            c = os.path.join(root, "c")
+            os.makedirs(os.path.join(c, "OUT"))
+            shutil.copy(self.program, c)
+            shutil.copy(os.path.join(self.bindir, "TESTRUN.COM"), c)
+            commands = []
+            for number, (folder, tail, _) in enumerate(batch, 1):
+                name = f"R{number:03d}"
+                shutil.copytree(folder, os.path.join(c, name))
+                commands += [f"cd \\{name}",
+                             f"C:\\TESTRUN.COM C:\\OUT\\{name}.ST C:\\BBSLIST.COM {tail}"
+                             f" > C:\\OUT\\{name}.OUT", "cd \\"]
+            self.machine.run(commands, c)
+            runs = []
+            for number, (folder, _, _) in enumerate(batch, 1):
+                name = f"R{number:03d}"
+                shutil.rmtree(folder)
+                shutil.copytree(os.path.join(c, name), folder)
+                status, _ = read_status(os.path.join(c, "OUT", name + ".ST"))
+                with open(os.path.join(c, "OUT", name + ".OUT"), "rb") as f:
+                    runs.append(Run(status, f.read()))
+            return runs
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
 
 
 # --- The table of cases in one DOSBox run
@@ -69,12 +151,20 @@ class Case:
     """A folder laid out with `files` (name to bytes, or None for a folder),
     and a run in it. By default the Linux converter's run on the same files
     is what the DOS run must give; `expect(status, stdout, files)` checks a
-    run that DOS alone can make."""
+    run that DOS alone can make.
 
-    def __init__(self, name, files, program="BBSLIST.COM", args="", hold=False,
-                 loadfix=None, floppy_free=None, expect=None):
+    `testrun` holds options of TESTRUN.COM for the run; `disk` puts the
+    folder on the machine's "full" or "read-only" disk rather than C:;
+    `read_only` names files marked read-only; `machines` are the names of
+    the machines that can make the case, all when None. With `console`,
+    standard output is the console, and what `expect` is given as the
+    output is the text of the screen after the run."""
+
+    def __init__(self, name, files, program="BBSLIST.COM", args="", testrun="", disk=None,
+                 read_only=(), machines=None, console=False, expect=None):
         self.name, self.files, self.program, self.args = name, files, program, args
-        self.hold, self.loadfix, self.floppy_free, self.expect = hold, loadfix, floppy_free, expect
+        self.testrun, self.disk, self.read_only = testrun, disk, read_only
+        self.machines, self.console, self.expect = machines, console, expect
 
 
 def buffer_edge_lists():
@@ -98,12 +188,24 @@ def buffer_edge_lists():
     return lists
 
 
-def table():
-    """The cases of the one DOSBox run."""
+def program_paragraphs(bindir):
+    """The paragraphs BBSLIST.COM needs for its image, data and stack: to
+    the top of its stack, from its link map."""
+    with open(os.path.join(bindir, "BBSLIST.MAP")) as f:
+        for line in f:
+            words = line.split()
+            if words[4:6] == ["__stack_top", "="]:
+                return (int(words[0], 16) + 15) // 16
+    raise SystemExit("__stack_top is not in BBSLIST.MAP")
+
+
+def table(needed):
+    """The cases of the one run of the machine; `needed` is what the
+    program needs of memory, in paragraphs."""
     table = []
 
-    def same(name, files):
-        table.append(Case(name, files))
+    def same(name, files, **options):
+        table.append(Case(name, files, **options))
 
     for what, listing in ROUND_TRIP_LISTS.items():
         same(what, {"BBSLIST.DAT": listing})
@@ -131,53 +233,135 @@ def table():
     same("a list named in lower case", {"bbslist.dat": ALPHA + BETA})
 
     # No free file handle, for real: the first open fails, as on Linux.
-    table.append(Case("no free file handle", {"BBSLIST.DAT": ALPHA, "BBSLIST.INF": OLD},
-                      hold=True))
+    same("no free file handle", {"BBSLIST.DAT": ALPHA, "BBSLIST.INF": OLD}, testrun="/H")
 
     def untouched(status, stdout, wanted_status, wanted_stdout, files, inf=OLD):
         return (status, stdout, files.get("BBSLIST.INF")) == (wanted_status, wanted_stdout, inf)
 
-    # Out of memory, for real: LOADFIX holds most of conventional memory.
+    # Memory, for real: TESTRUN holds all but what it is told to leave.
+    no_memory = b"Not enough memory for this program.\r\n"
+    full_list = {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": OLD}
+
     def out_of_memory(status, stdout, files):
         lines = stdout.split(b"\r\n")
         return (status == 203 and stdout.endswith(runtime_error(203, "0002:0020")) and
                 0 < len(lines) - 2 < 512 and set(lines[:-2]) == {b"Found: Alpha BBS"} and
                 files.get("BBSLIST.INF") == OLD)
-    table.append(Case("out of memory for the entries",
-                      {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": OLD},
-                      loadfix=500, expect=out_of_memory))
+    table.append(Case("out of memory for the entries", full_list,
+                      testrun=f"/M:{needed + 100 * 32}", expect=out_of_memory))
+    table.append(Case("too little memory for the program itself", full_list,
+                      testrun="/M:1000",
+                      expect=lambda s, out, files: untouched(s, out, 203, no_memory, files)))
 
-    # A full disk, for real: a floppy image with room for fewer bytes than
-    # the records.
-    def disk_full(status, stdout, files):
+    # Around the least the program needs, where DOS puts the header of the
+    # block it frees next: the program says it has too little, or runs out
+    # at an entry, or converts, and never crashes.
+    eight = {"BBSLIST.DAT": ALPHA * 8, "BBSLIST.INF": OLD}
+
+    def sound_at_the_edge(status, stdout, files):
+        inf = files.get("BBSLIST.INF")
+        if status == 0:
+            return (stdout, inf) == (found(b"Alpha BBS") * 8 + DONE, ALPHA_RECORD * 8)
+        ran_out = {found(b"Alpha BBS") * k + runtime_error(203, "0002:0020") for k in range(8)}
+        return status == 203 and inf == OLD and (stdout == no_memory or stdout in ran_out)
+    for extra in range(-32, 8 * 32 + 33, 8):
+        table.append(Case(f"memory for the program and {extra:+d} paragraphs", eight,
+                          testrun=f"/M:{needed + extra}", expect=sound_at_the_edge))
+
+    # A full disk, for real: a disk with room for fewer bytes than the
+    # records. The run sees it before it creates the record file, and an
+    # old one stays as it was.
+    def disk_full(inf):
+        return lambda status, stdout, files: untouched(
+            status, stdout, 101, found(b"Alpha BBS") * 512 + runtime_error(101, "0004:0008"),
+            files, inf)
+    table.append(Case("a full disk", {"BBSLIST.DAT": ALPHA * 512}, disk="full",
+                      expect=disk_full(None)))
+    table.append(Case("a full disk keeps the old record file", full_list, disk="full",
+                      expect=disk_full(OLD)))
+
+    # What the old file gives back counts: here it makes the room. DOSBox
+    # keeps the clusters of a file it cuts to nothing, and so cannot show it.
+    same("a full disk with the room of the old record file",
+         {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": record(b"old") * 400}, disk="full",
+         machines={"FreeDOS"})
+
+    # When DOS cannot say how much room there is, the run goes on, and the
+    # disk that fills during the writing stops it with what it wrote. It
+    # leaves the disk full: the last case on it.
+    def filled(status, stdout, files):
         inf = files.get("BBSLIST.INF", b"")
         return (status == 101 and stdout == found(b"Alpha BBS") * 512 +
                 runtime_error(101, "0004:0020") and 0 < len(inf) < 512 * 512 and
                 inf == (ALPHA_RECORD * 512)[:len(inf)])
-    table.append(Case("a full disk", {"BBSLIST.DAT": ALPHA * 512}, floppy_free=100_000,
-                      expect=disk_full))
+    table.append(Case("a full disk that DOS gives no room for", {"BBSLIST.DAT": ALPHA * 512},
+                      program="BBSFAULT.COM", args="36:1:65535", disk="full", expect=filled))
 
-    # A processor older than a 386.
+    # A read-only file and a read-only disk, for real: access denied.
+    def denied(status, stdout, files):
+        return untouched(status, stdout, 5, found(b"Alpha BBS", b"Beta Board") +
+                         runtime_error(5, "0004:0010"), files)
+    list_files = {"BBSLIST.DAT": ALPHA + BETA, "BBSLIST.INF": OLD}
+    table.append(Case("a read-only record file", dict(list_files), read_only=["BBSLIST.INF"],
+                      machines={"FreeDOS"}, expect=denied))
+    table.append(Case("a read-only disk", dict(list_files), disk="read-only",
+                      machines={"FreeDOS"}, expect=denied))
+
+    # A keyboard break, for real: Ctrl-C typed during the reading ends the
+    # run with nothing more said and the record file untouched; during the
+    # writing, with whole records written and nothing more said.
+    table.append(Case("Ctrl-C while the list is read", full_list, testrun="/B:3F:2",
+                      machines={"FreeDOS"},
+                      expect=lambda s, out, files: untouched(s, out, 255, b"", files)))
+
+    def broken_off(status, stdout, files):
+        inf = files.get("BBSLIST.INF")
+        return (status, stdout) == (255, b"") and inf is not None and len(inf) < 512 * 512 and \
+            inf == (ALPHA_RECORD * 512)[:len(inf)] and len(inf) % 512 == 0
+    table.append(Case("Ctrl-C while the records are written", full_list, testrun="/B:40:1",
+                      machines={"FreeDOS"}, expect=broken_off))
+
+    # On the console, the bytes of a name that the console acts on are
+    # shown as '?' (DOSBox's console is ANSI.SYS's too, and would clear the
+    # screen), and the record keeps them.
+    name = b"\x1b[2J\x1b[1;1H\x07Caf\x82\x7f!"
+
+    def shown_safely(status, screen, files):
+        return (status == 0 and b"Found: ?[2J?[1;1H?Caf\x82?!" in screen and
+                b"\x1b" not in screen and
+                files.get("BBSLIST.INF") == record(name))
+    table.append(Case("a name's controls on the console", {"BBSLIST.DAT": group(name, *[b""] * 7)},
+                      console=True, expect=shown_safely))
+
+    # A processor older than a 386, and a DOS older than 3.0; DOS 1
+    # answers the version 0 and has no exit status.
     table.append(Case("an 8086", {"BBSLIST.DAT": ALPHA, "BBSLIST.INF": OLD},
                       program="OLDCPU.COM",
                       expect=lambda status, stdout, files: untouched(
                           status, stdout, 254,
                           b"This program needs an 80386 processor or a later one.\r\n", files)))
+    old_dos = b"This program needs DOS 3.0 or a later one.\r\n"
+    for version, status in (("2.11", 253), ("0.0", 0)):
+        table.append(Case(f"DOS {version}", {"BBSLIST.DAT": ALPHA, "BBSLIST.INF": OLD},
+                          testrun=f"/V:{version}",
+                          expect=lambda s, out, files, status=status: untouched(
+                              s, out, status, old_dos, files)))
 
     # What only the double can show, with DOS's own error numbers.
     alpha_found = found(b"Alpha BBS", b"Beta Board")
-    list_files = {"BBSLIST.DAT": ALPHA + BETA, "BBSLIST.INF": OLD}
 
     def fault(name, args, status, stdout, inf=OLD):
         table.append(Case(name, dict(list_files), program="BBSFAULT.COM", args=args,
                           expect=lambda s, out, files: untouched(s, out, status, stdout,
                                                                  files, inf)))
-    fault("a read-only record file (access denied)", "3C:1:5", 5,
+    fault("access denied at the create", "3C:1:5", 5,
           alpha_found + runtime_error(5, "0004:0010"))
     fault("no free handle for the record file", "3C:1:4", 4,
           alpha_found + runtime_error(4, "0004:0010"))
     fault("drive not ready at the create (a critical error)", "3C:1:C21", 21,
           alpha_found + runtime_error(21, "0004:0010"))
+    fault("a critical error where DOS allows no failure ends the run with its number",
+          "3C:1:A21", 21, b"")
     fault("a write-protected disk at the first record (a critical error)", "40:1:C19", 19,
           alpha_found + runtime_error(19, "0004:0020"), inf=b"")
     fault("a failed close of the record file", "3E:3:6", 6,
@@ -185,12 +369,11 @@ def table():
     fault("a failed close after the first test", "3E:1:6", 6, runtime_error(6, "0001:0010"))
     fault("a failed read of the list", "3F:1:30", 30, runtime_error(30, "0003:0010"))
     fault("the list gone before the reading", "3D:2:2", 0, DONE)
-    fault("no memory for the second entry", "48:2:8", 203,
-          found(b"Alpha BBS") + runtime_error(203, "0002:0020"))
     fault("standard output fails at the end", "40:2:29", 29, runtime_error(29, "0001:0030"),
           inf=ALPHA_RECORD + BETA_RECORD)
     fault("a keyboard break in a read", "3F:1:B", 255, b"")
     fault("a keyboard break in a write", "40:1:B", 255, b"", inf=b"")
+    fault("a keyboard break seen between entries", "0B:1:B", 255, b"")
     return table
 
 
@@ -230,34 +413,36 @@ def run_on_linux(converter, files, hold):
         return done.returncode, done.stdout, files_of(folder)
 
 
-def run_table(table, bindir, converter, dosbox):
-    """Runs every case of `table` in one DOSBox run; returns the failures."""
+def run_table(table, bindir, converter, machine):
+    """Runs every case of `table` in one start of `machine`; returns the
+    failures."""
     root = tempfile.mkdtemp(prefix="bbslist-dos-")
     try:
         c = os.path.join(root, "c")
         os.makedirs(os.path.join(c, "OUT"))
-        for program in ("BBSLIST.COM", "TESTRUN.COM", "BBSFAULT.COM", "OLDCPU.COM"):
+        for program in PROGRAMS:
             shutil.copy(os.path.join(bindir, program), c)
-        floppy = None
-        commands = []
+        disks, commands, read_only = {}, [], []
         for number, case in enumerate(table, 1):
             folder = f"K{number:03d}"
-            runner = f"C:\\TESTRUN.COM C:\\OUT\\{folder}.ST" + (" /H" if case.hold else "")
-            command = f"{runner} C:\\{case.program} {case.args} > C:\\OUT\\{folder}.OUT"
-            if case.floppy_free is not None:
-                floppy = make_floppy(root, case.files, case.floppy_free)
-                commands += ["a:", command, "c:"]
-                continue
-            os.makedirs(os.path.join(c, folder))
-            lay_out(os.path.join(c, folder), case.files)
-            commands.append(f"cd \\{folder}")
-            if case.loadfix:
-                commands.append(f"loadfix -{case.loadfix}")
-            commands.append(command)
-            if case.loadfix:
-                commands.append("loadfix -f")
-            commands.append("cd \\")
-        run_batch(commands, {"c": c}, floppy=floppy, dosbox=dosbox)
+            out = f"C:\\OUT\\{folder}"
+            if case.console:
+                command = (f"C:\\TESTRUN.COM {out}.ST /S:{out}.OUT {case.testrun} "
+                           f"C:\\{case.program} {case.args}")
+            else:
+                command = (f"C:\\TESTRUN.COM {out}.ST {case.testrun} C:\\{case.program} "
+                           f"{case.args} > {out}.OUT")
+            top = c
+            if case.disk:
+                top = disks.setdefault(case.disk, tempfile.mkdtemp(dir=root))
+                commands.append(f"{machine.drives[case.disk]}:")
+            os.makedirs(os.path.join(top, folder))
+            lay_out(os.path.join(top, folder), case.files)
+            read_only += [f"{folder}/{name}" for name in case.read_only]
+            commands += [f"cd \\{folder}", command, "cd \\", "C:"]
+        machine.run(commands, c, read_only_files=read_only,
+                    disks={kind: (folder, FULL_DISK_FREE) if kind == "full" else folder
+                           for kind, folder in disks.items()})
 
         failures = []
         for number, case in enumerate(table, 1):
@@ -265,16 +450,13 @@ def run_table(table, bindir, converter, dosbox):
             status, _ = read_status(os.path.join(c, "OUT", folder + ".ST"))
             with open(os.path.join(c, "OUT", folder + ".OUT"), "rb") as f:
                 stdout = f.read()
-            if case.floppy_free is not None:
-                files = floppy_files(floppy)
-            else:
-                files = files_of(os.path.join(c, folder))
+            files = files_of(os.path.join(disks.get(case.disk, c), folder))
             if case.expect is not None:
                 if not case.expect(status, stdout, files):
                     failures.append((case.name, f"status {status}, output {stdout[-200:]!r}, "
-                                                f"files {sorted(files)}"))
+                                                f"files {describe_files(files)}"))
                 continue
-            wanted = run_on_linux(converter, case.files, case.hold)
+            wanted = run_on_linux(converter, case.files, "/H" in case.testrun)
             if (status, stdout, files) != wanted:
                 failures.append((case.name, describe_difference((status, stdout, files), wanted)))
         return failures
@@ -282,42 +464,8 @@ def run_table(table, bindir, converter, dosbox):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def make_floppy(root, files, free):
-    """A 360 KB floppy image holding `files`, and a filler that leaves about
-    `free` bytes free."""
-    image = os.path.join(root, "floppy.img")
-    subprocess.run(["mformat", "-C", "-f", "360", "-i", image, "::"], check=True)
-    for name, data in files.items():
-        path = os.path.join(root, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        subprocess.run(["mcopy", "-i", image, path, "::" + name], check=True)
-    filler = os.path.join(root, "FILLER")
-    with open(filler, "wb") as f:
-        f.write(b"\xf6" * max(floppy_free(image) - free, 0))
-    subprocess.run(["mcopy", "-i", image, filler, "::FILLER"], check=True)
-    return image
-
-
-def floppy_free(image):
-    """The bytes free on the image, as mdir's last line tells them."""
-    listing = subprocess.run(["mdir", "-i", image, "::"], capture_output=True, text=True,
-                             check=True).stdout
-    last = listing.strip().splitlines()[-1]
-    return int(last.split("bytes free")[0].replace(" ", "").replace(",", ""))
-
-
-def floppy_files(image):
-    """The files on the image but the filler, by name."""
-    out = {}
-    listing = subprocess.run(["mdir", "-b", "-i", image, "::"], capture_output=True, text=True,
-                             check=True).stdout.split()
-    for path in listing:
-        name = path.split("/")[-1]
-        if name != "FILLER":
-            out[name] = subprocess.run(["mtype", "-i", image, "::" + name],
-                                       capture_output=True, check=True).stdout
-    return out
+def describe_files(files):
+    return {name: None if data is None else len(data) for name, data in sorted(files.items())}
 
 
 def describe_difference(got, wanted):
@@ -339,27 +487,47 @@ def describe(value):
     return repr(value)
 
 
+def machine_of(options):
+    if options.machine == "dosbox":
+        return DosBox(options.dosbox)
+    if not shutil.which(options.qemu):
+        print(f"FreeDOS skipped: no {options.qemu}")
+        sys.exit(77)
+    image = find_image()
+    if image is None:
+        print(f"FreeDOS skipped: no boot floppy at ../shared/dos/freedos-1440.img beside "
+              f"the project, and {IMAGE_VARIABLE} names none")
+        sys.exit(77)
+    return FreeDos(image, options.qemu)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bindir")
     parser.add_argument("linux_converter")
+    parser.add_argument("--machine", choices=("dosbox", "freedos"), default="dosbox")
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--only", help="run only cases whose name has this")
     options = parser.parse_args()
     bindir = os.path.abspath(options.bindir)
     converter = os.path.abspath(options.linux_converter)
+    machine = machine_of(options)
     tally = Tally()
-    run_each(DosRunner(bindir, options.dosbox), cases.ALL, options.only, tally,
-             prefix="bbslist-dos-e2e-")
-    chosen = [case for case in table() if not options.only or options.only in case.name]
+    chosen_e2e = [case for case in cases.ALL
+                  if not options.only or options.only in case.__name__]
+    GatheredRunner(bindir, machine).run_cases(chosen_e2e, tally)
+    chosen = [case for case in table(program_paragraphs(bindir))
+              if (not options.only or options.only in case.name) and
+              (case.machines is None or machine.name in case.machines)]
     if chosen:
-        failures = dict(run_table(chosen, bindir, converter, options.dosbox))
+        failures = dict(run_table(chosen, bindir, converter, machine))
         for case in chosen:
             if case.name in failures:
                 tally.fail(case.name, failures[case.name])
             else:
                 tally.ok(case.name)
-    return tally.end("DOS")
+    return tally.end(machine.name)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,23 @@
 // which the program then inherits, and it can time the run by the BIOS
 // clock.
 //
-// usage: TESTRUN STATUSFILE [/H] [/T:COUNT] PROGRAM [ARGUMENTS]
+// For what a real DOS kernel does but a test cannot otherwise arrange, it
+// can also answer the program's question of the DOS version, press Ctrl-C
+// in the middle of a run, and hold memory, each for the run alone.
+//
+// usage: TESTRUN STATUSFILE [/H] [/T:COUNT] [/V:MAJOR.MINOR] [/B:FF:N]
+//                [/M:PARAGRAPHS] PROGRAM [ARGUMENTS]
 //   /H        the program starts with no free file handle
 //   /T:COUNT  runs the program COUNT times and adds the BIOS clock ticks
 //             the runs took (18.2 a second) to the status file
+//   /V:M.N    INT 21h AH=30h answers DOS version M.N (0.0 as DOS 1 does)
+//   /B:FF:N   when the program makes its N-th INT 21h call with AH=FF
+//             (hexadecimal), Ctrl-C is put in the keyboard's buffer, as if
+//             typed, and the call goes on to DOS
+//   /M:P      memory is held so that the largest free block has P
+//             paragraphs before the program is loaded
+//   /S:FILE   after the run, the characters of the text screen, 25 lines
+//             of 80, are written to FILE, each line ended by CR LF
 // The status file gets the last exit status, or "exec N" when DOS could
 // not start the program, with error N.
 #include <cstddef>
@@ -49,6 +62,13 @@ std::uint32_t testrun_saved_esp;
 std::uint8_t testrun_child_started;
 std::uint16_t testrun_function;  // AX of the EXEC: 4B00h, or 4B01h to load only
 char testrun_nul[] = "NUL";
+// What the INT 21h hook answers and watches for; the vector it replaced.
+std::uint8_t testrun_version_set;
+std::uint16_t testrun_version;  // AL the major, AH the minor number
+std::uint8_t testrun_break_function;
+std::uint16_t testrun_break_countdown;  // 0: no break to press
+std::uint32_t testrun_old_int21;        // offset, then segment
+void testrun_int21();
 // Runs testrun_program; returns DOS's error in the low half, with bit 16
 // set when the call failed. DOS keeps no register but CS and IP across
 // EXEC, so the stack comes back from a variable first.
@@ -61,6 +81,36 @@ std::uint32_t testrun_exec_holding();
 }
 
 asm(R"(
+  # The hook of INT 21h, in place while the program runs: every register is
+  # DOS's to see but for the answer to AH=30h.
+  .text
+  .globl testrun_int21
+testrun_int21:
+  cmpb $0x30, %ah
+  jne 1f
+  cmpb $0, %cs:testrun_version_set
+  je 9f
+  movw %cs:testrun_version, %ax
+  xorw %bx, %bx
+  xorw %cx, %cx
+  iretw
+1:
+  cmpb %cs:testrun_break_function, %ah
+  jne 9f
+  cmpw $0, %cs:testrun_break_countdown
+  je 9f
+  decw %cs:testrun_break_countdown
+  jnz 9f
+  pushw %ax
+  pushw %cx
+  movw $0x0500, %ax
+  movw $0x2e03, %cx  # the C key's scan code, and Ctrl-C
+  int $0x16
+  popw %cx
+  popw %ax
+9:
+  ljmpw *%cs:testrun_old_int21
+
   # DOS gives back control with no register kept but CS and IP: this
   # program's own stack and segments come back.
   .macro own_segments
@@ -206,10 +256,79 @@ char* PutNumber(char* out, std::uint32_t value) {
   return out;
 }
 
-void WriteStatus(const char* text, std::size_t size) {
+unsigned HexNumber(const char* text) {
+  unsigned value = 0;
+  for (;; ++text) {
+    char c = *text;
+    if (c >= '0' && c <= '9') value = value * 16 + static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F') value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') value = value * 16 + static_cast<unsigned>(c - 'a' + 10);
+    else return value;
+  }
+}
+
+const char* After(const char* text, char c) {
+  while (*text != '\0' && *text != c) ++text;
+  return *text == c ? text + 1 : text;
+}
+
+void HookInt21() {
+  // The vector now, in ES:BX, which the calls of the platform do not give
+  // back.
+  std::uint16_t segment, offset;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x3521, %%ax\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %%cx\n\t"
+      "popw %%es"
+      : "=c"(segment), "=b"(offset)
+      :
+      : "eax", "memory");
+  testrun_old_int21 = static_cast<std::uint32_t>(segment) << 16 | offset;
+  Registers r;
+  r.ax = 0x2521;
+  r.dx = OffsetOf(reinterpret_cast<const void*>(testrun_int21));
+  CallDos(r);
+}
+
+void UnhookInt21() {
+  // DS:DX the old vector: the segment goes through DS.
+  Registers r;
+  r.ax = 0x2521;
+  r.ds = static_cast<std::uint16_t>(testrun_old_int21 >> 16);
+  r.dx = static_cast<std::uint16_t>(testrun_old_int21);
+  CallDos(r);
+}
+
+// Holds memory so that `left` paragraphs stay in the largest free block;
+// returns the block held, or 0.
+std::uint16_t HoldMemory(unsigned left) {
+  Registers r;
+  r.ax = 0x4800;
+  r.bx = 0xFFFF;  // fails with the largest block's size in BX
+  CallDos(r);
+  if (r.bx <= left + 1) return 0;
+  std::uint16_t take = static_cast<std::uint16_t>(r.bx - left - 1);  // and its header
+  r = {};
+  r.ax = 0x4800;
+  r.bx = take;
+  CallDos(r);
+  return r.carry ? 0 : r.ax;
+}
+
+void ReleaseMemory(std::uint16_t block) {
+  if (block == 0) return;
+  Registers r;
+  r.ax = 0x4900;
+  r.es = block;
+  CallDos(r);
+}
+
+void WriteFile(const char* name, const char* text, std::size_t size) {
   Registers r;
   r.ax = 0x3C00;
-  r.dx = OffsetOf(status_file);
+  r.dx = OffsetOf(name);
   CallDos(r);
   if (r.carry) return;
   std::uint16_t file = r.ax;
@@ -225,6 +344,30 @@ void WriteStatus(const char* text, std::size_t size) {
   CallDos(r);
 }
 
+void WriteStatus(const char* text, std::size_t size) { WriteFile(status_file, text, size); }
+
+char screen_file[128];
+char screen[25 * 82];
+
+// The characters of the colour text screen at B800:0000, without their
+// attributes.
+void WriteScreen() {
+  std::size_t at = 0;
+  for (unsigned cell = 0; cell < 25 * 80; ++cell) {
+    char c;
+    asm volatile(
+        "movw $0xb800, %%ax\n\t"
+        "movw %%ax, %%fs\n\t"
+        "movb %%fs:(%%bx), %%al"
+        : "=a"(c)
+        : "b"(static_cast<std::uint16_t>(cell * 2))
+        : "memory");
+    screen[at++] = c;
+    if (cell % 80 == 79) screen[at++] = '\r', screen[at++] = '\n';
+  }
+  WriteFile(screen_file, screen, at);
+}
+
 }  // namespace
 
 int main() {
@@ -233,6 +376,9 @@ int main() {
   bool hold = false;
   unsigned runs = 1;
   bool timed = false;
+  bool hook = false;
+  unsigned memory_left = 0;
+  bool hold_memory = false;
   for (;;) {
     std::size_t next = Word(tail, at, testrun_program, sizeof testrun_program);
     if (StartsWith(testrun_program, "/H")) {
@@ -240,6 +386,25 @@ int main() {
     } else if (StartsWith(testrun_program, "/T:")) {
       timed = true;
       runs = Number(testrun_program + 3);
+    } else if (StartsWith(testrun_program, "/V:")) {
+      hook = true;
+      testrun_version_set = 1;
+      testrun_version = static_cast<std::uint16_t>(
+          Number(testrun_program + 3) | Number(After(testrun_program + 3, '.')) << 8);
+    } else if (StartsWith(testrun_program, "/B:")) {
+      hook = true;
+      testrun_break_function = static_cast<std::uint8_t>(HexNumber(testrun_program + 3));
+      testrun_break_countdown =
+          static_cast<std::uint16_t>(Number(After(testrun_program + 3, ':')));
+    } else if (StartsWith(testrun_program, "/S:")) {
+      std::size_t n = 0;
+      for (const char* c = testrun_program + 3; *c != '\0' && n + 1 < sizeof screen_file; ++c) {
+        screen_file[n++] = *c;
+      }
+      screen_file[n] = '\0';
+    } else if (StartsWith(testrun_program, "/M:")) {
+      hold_memory = true;
+      memory_left = Number(testrun_program + 3);
     } else {
       at = next;
       break;
@@ -258,6 +423,8 @@ int main() {
 
   char line[40];
   char* out = line;
+  if (hook) HookInt21();
+  std::uint16_t held = hold_memory ? HoldMemory(memory_left) : 0;
   std::uint32_t started = BiosTicks();
   for (unsigned run = 0; run < runs; ++run) {
     std::uint32_t exec = hold ? testrun_exec_holding() : testrun_exec();
@@ -271,6 +438,9 @@ int main() {
     CallDos(r);
     out = PutNumber(line, r.ax & 0xFF);
   }
+  ReleaseMemory(held);
+  if (hook) UnhookInt21();
+  if (screen_file[0] != '\0') WriteScreen();
   if (timed) {
     *out++ = ' ';
     out = PutNumber(out, BiosTicks() - started);
