@@ -13,16 +13,18 @@ namespace {
 using Json = nlohmann::json;
 
 // The keys an edit may have, and which each kind of edit takes.
-enum Key : unsigned { kOp = 1, kEntry = 2, kField = 4, kText = 8, kTo = 16 };
-constexpr std::array<const char*, 5> kKeyNames = {"op", "entry", "field", "text", "to"};
+enum Key : unsigned { kOp = 1, kEntry = 2, kField = 4, kText = 8, kTo = 16, kKeepTail = 32 };
+constexpr std::array<const char*, 6> kKeyNames = {"op", "entry", "field", "text", "to",
+                                                  "keep-tail"};
 
 struct Kind {
   const char* name;
   ListEdit::Kind kind;
-  unsigned keys;  // besides "op"
+  unsigned keys;      // besides "op"
+  unsigned optional = 0;  // of those, the ones it may go without
 };
 constexpr Kind kKinds[] = {
-    {"set", ListEdit::Kind::kSetText, kEntry | kField | kText},
+    {"set", ListEdit::Kind::kSetText, kEntry | kField | kText | kKeepTail, kKeepTail},
     {"cut", ListEdit::Kind::kCut, kEntry | kField},
     {"cut-all", ListEdit::Kind::kCutAll, 0},
     {"insert", ListEdit::Kind::kInsert, kEntry},
@@ -53,7 +55,11 @@ class EditsReader final : public nlohmann::json_sax<Json> {
   }
 
   bool null() override { return Value("null"); }
-  bool boolean(bool) override { return Value("true or false"); }
+  bool boolean(bool value) override {
+    if (depth_ != 2 || key_ != kKeepTail) return Value("true or false");
+    edit_.keep_tail = value;
+    return true;
+  }
   bool number_integer(number_integer_t value) override {
     if (value < 0) return Value("a number below 1");
     return number_unsigned(static_cast<number_unsigned_t>(value));
@@ -101,7 +107,7 @@ class EditsReader final : public nlohmann::json_sax<Json> {
       return Fail(ImportKind::kUnknownKey, key_at_,
                   Where() + "unknown key \"" + ShownText(name) +
                       "\"; an edit has \"op\" and what its kind takes: \"entry\", \"field\", "
-                      "\"text\" or \"to\"");
+                      "\"text\", \"keep-tail\" or \"to\"");
     }
     if (seen_ & key_) {
       return Fail(ImportKind::kDuplicateKey, key_at_, Where() + "\"" + name + "\" is given twice");
@@ -124,9 +130,10 @@ class EditsReader final : public nlohmann::json_sax<Json> {
                       "\"; the edits are set, cut, cut-all, insert, delete and move");
     }
     unsigned given = seen_ & ~kOp;
-    if (given != kind->keys) {
+    unsigned needed = kind->keys & ~kind->optional;
+    if ((given & ~kind->keys) != 0 || (needed & ~given) != 0) {
       std::string wrong = (given & ~kind->keys) ? "takes no " + Named(given & ~kind->keys)
-                                                : "needs " + Named(kind->keys & ~given);
+                                                : "needs " + Named(needed & ~given);
       return Fail(ImportKind::kBadEdit, at,
                   Where() + "\"" + kind->name + "\" " + wrong + "; it takes " +
                       Named(kind->keys));
@@ -184,7 +191,9 @@ class EditsReader final : public nlohmann::json_sax<Json> {
                   "edit " + std::to_string(edits_.size() + 1) + " is " + what +
                       ", not an object");
     }
-    const char* wanted = key_ == kEntry || key_ == kTo ? "a whole number from 1" : "a string";
+    const char* wanted = key_ == kEntry || key_ == kTo ? "a whole number from 1"
+                         : key_ == kKeepTail       ? "true or false"
+                                                   : "a string";
     return Fail(ImportKind::kBadValue, key_at_,
                 Where() + "\"" + kKeyNames[std::countr_zero(key_)] + "\" must be " + wanted +
                     ", not " + what);

@@ -134,13 +134,19 @@ class TextScanner final : public LineWatcher {
   }
 
   // The bytes behind the end mark, which are in no line: a NUL among them
-  // is reported at the end mark.
+  // is reported at the end mark, unless they are only padding, NULs and
+  // Ctrl-Zs to the end of a disk's sector, as editors and DOS wrote them.
   class AfterEndMark final : public LineWatcher {
    public:
     AfterEndMark(TextScanner& scanner, std::uint64_t line, std::uint64_t column)
         : scanner_(scanner), line_(line), column_(column) {}
     void Text(const std::uint8_t* from, std::size_t size, std::size_t) override {
-      if (scanner_.nul_found_ || std::memchr(from, 0, size) == nullptr) return;
+      if (scanner_.nul_found_) return;
+      for (std::size_t i = 0; i < size && !(nul_ && other_); ++i) {
+        if (from[i] == 0) nul_ = true;
+        else if (from[i] != kEndMark) other_ = true;
+      }
+      if (!(nul_ && other_)) return;
       scanner_.StartLine(line_, 0, nullptr, 0);
       scanner_.nul_found_ = true;
       scanner_.Report(FindingKind::kNotText, column_);
@@ -149,6 +155,7 @@ class TextScanner final : public LineWatcher {
    private:
     TextScanner& scanner_;
     std::uint64_t line_, column_;
+    bool nul_ = false, other_ = false;
   };
 
   // The first bytes of the line beyond its field, which the converter drops.
@@ -421,7 +428,7 @@ std::string DescribeFinding(const Finding& f) {
       return "Ctrl-Z ends the list here: the " + std::to_string(f.count) +
              " bytes behind it are ignored";
     case FindingKind::kTooMany:
-      return "entry " + std::to_string(f.entry) +
+      return "entry " + std::to_string(f.entry) + " of " + std::to_string(f.count) +
              " starts here, but the converter holds at most 512 entries: it stops "
              "with status 1 and writes no BBSLIST.INF; split the list";
     case FindingKind::kShortGroup:
@@ -470,7 +477,16 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
   bool cr_cr_lf_reported = false;
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {
-      sink.Report(ListFinding(FindingKind::kTooMany, reader.line(), 1, entry));
+      Finding too_many = ListFinding(FindingKind::kTooMany, reader.line(), 1, entry);
+      // The entries the list holds in all, counted as the converter would
+      // read them on, so that a front end can show and split them.
+      ListEntry scratch;
+      for (too_many.count = entry;; ++too_many.count) {
+        ForEachTextField(scratch, [&](const char*, auto& field) { reader.ReadLine(field); });
+        if (!reader.error().ok()) return reader.error();
+        if (reader.AtEnd()) break;
+      }
+      sink.Report(too_many);
       scanner.ReportEightBit();
       return {};
     }

@@ -344,10 +344,14 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         }
         if (encoded.failed) break;
         Lines& lines = edited.LinesOf(order.At(edit.entry));
-        lines[edit.field].text = encoded.list.substr(0, encoded.list.size() - 2);
+        std::string tail;
+        if (edit.keep_tail && lines[edit.field].text.size() > FieldCapacity(edit.field)) {
+          tail = lines[edit.field].text.substr(FieldCapacity(edit.field));
+        }
+        lines[edit.field].text = encoded.list.substr(0, encoded.list.size() - 2) + tail;
         lines[edit.field].set_at = number;
         for (std::size_t f = 0; f <= edit.field; ++f) lines[f].there = true;
-        text_bytes += encoded.list.size();
+        text_bytes += encoded.list.size() + tail.size();
         break;
       }
       case ListEdit::Kind::kCut: {

@@ -15,7 +15,9 @@
 
 struct ListEdit {
   enum class Kind {
-    kSetText,  // the line of `field` of `entry` holds `text` (UTF-8)
+    kSetText,  // the line of `field` of `entry` holds `text` (UTF-8) and, with
+               // `keep_tail`, then the bytes of the line beyond its field
+               // that the converter drops
     kCut,      // the line of `field` of `entry` is cut to its field
     kCutAll,   // every line is cut to its field
     kInsert,   // a new empty entry becomes entry `entry`
@@ -29,6 +31,7 @@ struct ListEdit {
   std::size_t to = 0;
   InputPosition at{1, 1};       // where the edit is given
   InputPosition text_at{1, 1};  // where its text is given
+  bool keep_tail = false;
 };
 
 // Applies `edits` in order to `list`, a list as the converter reads it, in

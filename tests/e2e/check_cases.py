@@ -39,7 +39,7 @@ FINDINGS = {
     "a blank line after the last entry": (ALPHA + b"\r\n", [("9:1", b"a blank line")]),
     "bytes after the Ctrl-Z": (ALPHA + b"\x1agarbage", [("9:1", b"the 7 bytes behind it")]),
     "an empty list": (b"", [("1:1", b"the list is empty")]),
-    "a 513th entry": (ALPHA * 513, [("4097:1", b"entry 513 starts here")]),
+    "a 513th entry": (ALPHA * 513, [("4097:1", b"entry 513 of 513 starts here")]),
 }
 
 

@@ -99,11 +99,14 @@ std::vector<CheckCase> Cases() {
       {"text after the last group", Group() + "Beta\r\n2\r\n", {{kShortGroup, 9, 1, 2}}},
       {"an empty list", "", {{kEmptyList, 1, 1}}},
       {"a list that starts with Ctrl-Z", "\x1a", {{kEmptyList, 1, 1}}},
-      {"a 513th group", Groups(512) + "\r\n", {{kTooMany, 4097, 1}}},
+      {"a 513th group, with the entries counted", Groups(512) + "\r\n", {{kTooMany, 4097, 1, 513}}},
+      {"groups up to a 600th", Groups(600), {{kTooMany, 4097, 1, 600}}},
       {"a NUL byte: no text, said once", std::string("\x89PNG\r\nA\0B\0\r\n", 12) + "3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
        {{kNotText, 2, 2}}},
-      {"a NUL byte behind the end mark, said at the mark",
-       Group() + std::string("\x1a\0\0", 3), {{kNotText, 9, 1}, {kAfterEndMark, 9, 1, 2}}},
+      {"a NUL byte among other bytes behind the end mark, said at the mark",
+       Group() + std::string("\x1a\0\x89PNG", 6), {{kNotText, 9, 1}, {kAfterEndMark, 9, 1, 5}}},
+      {"NULs and Ctrl-Zs behind the end mark pad a sector: text still",
+       Group() + std::string("\x1a\0\x1a\0\0", 5), {{kAfterEndMark, 9, 1, 4}}},
       // Blank lines between groups: every ninth line blank shifts the list
       // from line 9 on, which is said first, before what it leads to.
       {"a blank line between two groups",

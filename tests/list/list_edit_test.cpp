@@ -15,6 +15,11 @@ const std::string kBeta = "Beta\r\nb\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
 ListEdit Set(std::size_t entry, std::size_t field, std::string text) {
   return {ListEdit::Kind::kSetText, entry, field, std::move(text), 0};
 }
+ListEdit SetKeepingTail(std::size_t entry, std::size_t field, std::string text) {
+  ListEdit edit = Set(entry, field, std::move(text));
+  edit.keep_tail = true;
+  return edit;
+}
 ListEdit Of(ListEdit::Kind kind, std::size_t entry = 0, std::size_t field = 0,
             std::size_t to = 0) {
   return {kind, entry, field, "", to};
@@ -47,6 +52,10 @@ TEST(EditList, ChangesWhatItNamesAndNothingElse) {
        odd + "Beta\r\nZ\x81rich\r\n\r\n\r\n\r\n\r\n\r\n\r\n"},
       {"a text of a line the end of the list cut off", "Alpha\r\n2",
        {Set(1, 3, "four")}, "Alpha\r\n2\r\n\r\nfour"},
+      {"the kept part of an overlong line set, its tail kept", odd,
+       {SetKeepingTail(1, 0, "Short")}, "Short" + std::string(5, 'n') + odd.substr(25)},
+      {"a line that fits set with its tail kept: there is none", kAlpha,
+       {SetKeepingTail(1, 1, "two")}, "Alpha\r\ntwo" + kAlpha.substr(8)},
       {"one line cut to its field", odd, {Of(kCut, 1, 0)},
        std::string(20, 'n') + odd.substr(25)},
       {"every line cut", odd + std::string(25, 'p') + "\r\n" + kBeta.substr(7), {Of(kCutAll)},
