@@ -105,7 +105,7 @@ mkdir "$work/web"
 check "$web" "unpacks" sh -c "cd '$work/web' && cmake -E tar xf '$dist/$web'"
 top=$work/web/bbslist-${version}-web
 check "$web" "index.html and the four programs" sh -c "
-  for file in index.html app.js runner.js bbslist.js bbslist-dump.js bbslist-check.js bbslist-import.js; do
+  for file in index.html page.js queue.js model.js grid.js repair.js files.js app.js runner.js bbslist.js bbslist-dump.js bbslist-check.js bbslist-import.js; do
     [ -f '$top'/\$file ] || { echo \"no \$file\"; exit 1; }; done"
 check "$web" "its programs under node, against the Linux ones" \
   node tests/web/test_node.js "$top" build/package

@@ -51,6 +51,10 @@ class Native:
                                   "edits.json": json.dumps(edits).encode()})
         return done.stdout
 
+    def entries_of(self, listing):
+        """The entries the converter makes of `listing`, as the dump's JSON."""
+        return self.entries(self.convert(listing)[2])
+
     def list_of(self, entries):
         return self.run("bbslist-import", ["--from", "json", "-"], json.dumps(entries).encode())[0].stdout
 
@@ -88,9 +92,13 @@ class Page:
         self.idle()
 
     def idle(self):
-        """Waits until the page has no program left to run."""
-        self.wait(lambda: self.js("return [document.body.dataset.pending, "
-                                  "document.body.dataset.acting].join()") == "0,0", "the work")
+        """Waits until the page has taken every step of the user's and has no
+        program left to run."""
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "window.bbslistApp.test.settled().then(() => done(true));")
+        self.wait(lambda: self.js("return document.body.dataset.pending || '0'") == "0",
+                  "the work")
         time.sleep(0.05)
 
     def done_mark(self):
@@ -105,7 +113,7 @@ class Page:
         if settle:
             self.settle(before)
 
-    def drop(self, name, data, on="body"):
+    def drop(self, name, data, on="body", settle=True):
         """Drops a file of `data` on the element `on`, as a drag from the
         desktop does: a drop event whose DataTransfer holds the file."""
         before = self.done_mark()
@@ -121,29 +129,41 @@ class Page:
             target.dispatchEvent(new DragEvent("drop", {bubbles: true, cancelable: true,
                                                          dataTransfer: transfer}));""",
                 name, data.decode("latin-1"), on)
-        self.settle(before)
+        if settle:
+            self.settle(before)
 
     def cell(self, entry, field):
         """The cell of `field` (from 0) of entry `entry` (from 0)."""
         return self.driver.find_element(
-            By.CSS_SELECTOR, f"#entries tbody tr:nth-child({entry + 1}) td:nth-child({field + 1})")
+            By.CSS_SELECTOR, f"#entries tbody tr:nth-child({entry + 1}) td:nth-of-type({field + 1})")
 
     def text(self, element_id):
         return self.js("return document.getElementById(arguments[0]).textContent", element_id)
 
     def cells(self):
         return self.js("""return [...document.querySelectorAll('#entries tbody tr')]
-                          .map(tr => [...tr.cells].map(td => td.textContent))""")
+                          .map(tr => [...tr.querySelectorAll('td')].map(td => td.textContent))""")
 
     def output(self):
         return self.js("return document.getElementById('output').textContent")
 
     def download(self, name):
-        """The bytes behind the download link for `name`, or None."""
+        """The bytes that a save of `name` gives, once every step is taken,
+        or None when there is none to save."""
+        encoded = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            window.bbslistApp.test.saved(arguments[0]).then(bytes => {
+              if (bytes === null) { done(null); return; }
+              let s = ''; for (const x of bytes) s += String.fromCharCode(x);
+              done(btoa(s)); });""", name)
+        return None if encoded is None else base64.b64decode(encoded)
+
+    def link(self, name):
+        """The bytes behind the download link for `name` as it stands, or None."""
         encoded = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const link = document.querySelector('a[download="' + arguments[0] + '"]');
-            if (!link.href || !link.href.startsWith('blob:')) { done(null); return; }
+            if (!link || !link.href || !link.href.startsWith('blob:')) { done(null); return; }
             fetch(link.href).then(r => r.arrayBuffer()).then(b => {
               let s = ''; for (const x of new Uint8Array(b)) s += String.fromCharCode(x);
               done(btoa(s)); });""", name)

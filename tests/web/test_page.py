@@ -87,9 +87,8 @@ def fixtures(page, native):
         shows_as_native(page, native, listing, what)
     page.open("cut.dat", FIXTURES["a cut field"])
     cut = page.js("""return [...document.querySelectorAll('td[data-dropped]')]
-                     .map(td => [td.dataset.entry, td.dataset.field, td.dataset.dropped,
-                                 td.dataset.droppedText])""")
-    expect("cut cells, with what is dropped", cut, [["0", "0", "2", "BS"], ["0", "1", "2", "12"]])
+                     .map(td => [td.dataset.entry, td.dataset.field, td.dataset.droppedText])""")
+    expect("cut cells, with what is dropped", cut, [["0", "0", "BS"], ["0", "1", "12"]])
     page.open("short.dat", group(b"Alpha")[:-12])
     expect("an entry cut short by the end is marked", page.js(
         "return document.querySelector('#entries tbody tr').dataset.finding"), "short-entry")
@@ -172,8 +171,9 @@ def typing_a_refused_character(page, native):
     page.idle()
     expect("the others stay where typed", cell.get_attribute("textContent"), "So Paulo")
     message = page.text("message-text")
-    if "ã (U+00E3)" not in message or "--substitute it becomes a" not in message:
+    if "ã (U+00E3)" not in message or "the nearest it has is a" not in message:
         raise AssertionError(f"no message for the refused character: {message!r}")
+    expect("no option of a command line named", "--" in message, False)
     cell.send_keys(" SP")
     page.idle()
     expect("the message stays", page.text("message-text"), message)
@@ -196,7 +196,7 @@ def typing_on_while_a_change_is_kept(page, native):
     change comes back, however fast it is."""
     page.open("typing-on.dat", example())
     page.js("""const cell = (e, f) => document.querySelector(
-                 `#entries tbody tr:nth-child(${e + 1}) td:nth-child(${f + 1})`);
+                 `#entries tbody tr:nth-child(${e + 1}) td:nth-of-type(${f + 1})`);
                cell(0, 2).focus();
                cell(0, 2).textContent = 'Salem, OR';
                cell(1, 2).focus();
@@ -212,17 +212,39 @@ def typing_on_while_a_change_is_kept(page, native):
 
 
 def one_tab_stop(page, native):
-    """The table is a grid with one stop of the Tab key; arrows move, and
-    Enter keeps a change and moves down."""
+    """The table is a grid with one stop of the Tab key; arrows move, the
+    caret at the end of the cell entered, so that typing adds to its text;
+    Home, End, Ctrl+Home, Ctrl+End, Page Up and Page Down move as a grid's
+    keys do; Enter keeps a change and moves down."""
     page.open("grid.dat", example())
     expect("one stop", page.js("return document.querySelectorAll('#entries [tabindex=\"0\"]').length"), 1)
     page.cell(0, 0).click()
     active = lambda: page.js(  # noqa: E731
         "const td = document.activeElement; return td.dataset.entry + ':' + td.dataset.field")
-    page.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+    keys = lambda *k: page.driver.switch_to.active_element.send_keys(*k)  # noqa: E731
+    keys(Keys.ARROW_DOWN)
     expect("down", active(), "1:0")
-    page.driver.switch_to.active_element.send_keys(Keys.END, Keys.ARROW_RIGHT)
-    expect("right, at the end of the text", active(), "1:1")
+    keys(Keys.ARROW_RIGHT)
+    expect("right: the caret came in at the end of the text", active(), "1:1")
+    keys(Keys.END)
+    expect("End: the row's last cell", active(), "1:7")
+    keys(Keys.HOME)
+    expect("Home: the row's first cell", active(), "1:0")
+    keys(Keys.CONTROL, Keys.END)
+    expect("Ctrl+End: the table's last cell", active(), "4:7")
+    keys(Keys.CONTROL, Keys.HOME)
+    expect("Ctrl+Home: the table's first cell", active(), "0:0")
+    keys(Keys.PAGE_DOWN)
+    expect("Page Down: as far as the view goes", active(), "4:0")
+    keys(Keys.PAGE_UP)
+    expect("Page Up", active(), "0:0")
+    keys(Keys.ARROW_DOWN, "!")
+    expect("typing adds at the end", page.js("return document.activeElement.textContent"),
+           "Cornfield Exchange!")
+    keys(Keys.ESCAPE)
+    expect("Escape takes it back", page.js("return document.activeElement.textContent"),
+           "Cornfield Exchange")
+    keys(Keys.ARROW_RIGHT)
     expect("still one stop", page.js("return document.querySelectorAll('#entries [tabindex=\"0\"]').length"), 1)
     page.driver.switch_to.active_element.send_keys(Keys.ENTER)
     page.idle()
@@ -345,10 +367,243 @@ def no_network(page, native):
     expect("requests beyond the page's own files", outside, [])
 
 
+# --- The user's work is never lost: each race made on every run by holding
+# the page's run queue while the keys come.
+
+def hold(page):
+    page.js("window.bbslistApp.test.hold()")
+
+
+def release(page):
+    page.js("window.bbslistApp.test.release()")
+
+
+def set_edit(entry, field, text):
+    return {"op": "set", "entry": entry, "field": LABELS[field], "text": text, "keep-tail": True}
+
+
+def save_too_soon(page, native):
+    """A save clicked while a change is still being kept waits for it, and
+    saves the list with it."""
+    page.open("soon.dat", example())
+    page.js("window.saves = []; window.bbslistApp.onSave = (n, b) => saves.push([n, Array.from(b)]);")
+    hold(page)
+    type_into(page, 1, 2, "Des Moines, IA")
+    page.driver.find_element(By.ID, "save-dat").click()
+    expect("nothing saved while the change waits", page.js("return saves.length"), 0)
+    release(page)
+    page.wait(lambda: page.js("return saves.length") == 1, "the save")
+    expect("saved, the change in it", bytes(page.js("return saves[0][1]")),
+           native.edited(example(), [set_edit(2, 2, "Des Moines, IA")]))
+    page.js("window.bbslistApp.onSave = null")
+
+
+def leaving_a_cell_early(page, native):
+    """Cells left one after another while the first change is still being
+    kept: each change is kept, in its own entry."""
+    page.open("early.dat", example())
+    hold(page)
+    cell = page.cell(1, 2)
+    cell.click()
+    cell.send_keys(" X", Keys.ARROW_DOWN, " Y", Keys.ARROW_DOWN, Keys.ARROW_UP)
+    expect("shown as pending", page.js(
+        "return document.querySelectorAll('#entries td[data-pending]').length"), 2)
+    release(page)
+    page.idle()
+    towns = [entry["line3"] for entry in native.entries_of(example())]
+    wanted = native.edited(example(), [set_edit(2, 2, towns[1] + " X"),
+                                       set_edit(3, 2, towns[2] + " Y")])
+    expect("both kept", page.download("BBSLIST.DAT"), wanted)
+    expect("both shown", [row[2] for row in page.cells()[1:3]], [towns[1] + " X", towns[2] + " Y"])
+
+
+def bursts_with_enter(page, native):
+    """Keys at machine speed, Enter between them: each goes into its own
+    cell, and every one is kept."""
+    page.open("burst.dat", example())
+    hold(page)
+    cell = page.cell(0, 4)
+    cell.click()
+    cell.send_keys("1", Keys.ENTER, "2", Keys.ENTER, "3", Keys.ENTER, "4")
+    release(page)
+    page.idle()
+    speeds = [entry["line5"] for entry in native.entries_of(example())]
+    edits = [set_edit(e + 1, 4, speeds[e] + str(e + 1)) for e in range(4)]
+    expect("every key kept where it was typed", page.download("BBSLIST.DAT"),
+           native.edited(example(), edits))
+
+
+def opening_is_undone(page, native):
+    """Opening, dropping or reading the file another way after edits is a
+    step that Undo takes back, edits and all."""
+    other = group(b"Other one", b"2", b"other 3")
+    page.open("undo-open.dat", example())
+    cell = type_into(page, 0, 2, "Salem, OR")
+    cell.send_keys(Keys.ENTER)
+    page.idle()
+    edited = native.edited(example(), [set_edit(1, 2, "Salem, OR")])
+    page.open("other.dat", other)
+    expect("opened", page.download("BBSLIST.DAT"), other)
+    page.click("undo")
+    expect("an open undone", page.download("BBSLIST.DAT"), edited)
+    page.drop("dropped.dat", other)
+    expect("dropped", page.download("BBSLIST.DAT"), other)
+    page.click("undo")
+    expect("a drop undone", page.download("BBSLIST.DAT"), edited)
+    _, _, records = native.convert(example())
+    page.open("records.inf", records)
+    type_into(page, 0, 2, "Bend, OR").send_keys(Keys.ENTER)
+    page.idle()
+    as_records = page.download("BBSLIST.DAT")
+    page.js("const kind = document.getElementById('kind'); kind.value = 'dat';"
+            "kind.dispatchEvent(new Event('change'));")
+    page.idle()
+    expect("read as a list", page.js("return document.getElementById('kind').value"), "dat")
+    page.click("undo")
+    expect("another reading undone", page.download("BBSLIST.DAT"), as_records)
+
+
+def overlong_tail_kept(page, native):
+    """Editing the part of an overlong line that the converter keeps keeps
+    the rest of the line, as the cell shows it while typing."""
+    listing = group(b"Overlong Board Name That Goes On And On", b"2")
+    page.open("tail.dat", listing)
+    cell = page.cell(0, 0)
+    cell.click()
+    cell.send_keys("X")
+    shown = page.js("return getComputedStyle(arguments[0], '::after').content", cell)
+    if "That Goes On" not in shown:
+        raise AssertionError(f"the tail is not shown while typing: {shown!r}")
+    typed = cell.get_attribute("textContent")
+    cell.send_keys(Keys.ENTER)
+    page.idle()
+    saved = page.download("BBSLIST.DAT")
+    expect("the tail kept", saved, native.edited(listing, [set_edit(1, 0, typed)]))
+    expect("what the cell showed, kept", saved.split(b"\r\n")[0],
+           typed.encode() + b"That Goes On And On")
+
+
+def more_entries_than_the_converter_reads(page, native, screenshot=None):
+    """600 entries: all are shown, those after the 512th marked; they can be
+    deleted, or the list saved in parts of at most 512."""
+    listing = b"".join(group(b"Entry %d" % i, b"2") for i in range(1, 601))
+    page.open("six-hundred.dat", listing)
+    expect("every entry shown", len(page.cells()), 600)
+    expect("the entries after the 512th marked", page.js(
+        "return document.querySelectorAll('#entries tbody tr.beyond').length"), 88)
+    expect("the 600th", page.cells()[599][0], "Entry 600")
+    if "holds 600 entries" not in page.text("notices"):
+        raise AssertionError(f"no notice of the entries: {page.text('notices')!r}")
+    first = native.edited(listing, [{"op": "delete", "entry": 513}] * 88)
+    rest = native.edited(listing, [{"op": "delete", "entry": 1}] * 512)
+    expect("the first part", page.download("BBSLIST1.DAT"), first)
+    expect("the second part", page.download("BBSLIST2.DAT"), rest)
+    expect("no record file", page.download("BBSLIST.INF"), None)
+    if screenshot:
+        page.driver.set_window_size(400, 900)
+        page.js("document.querySelector('#entries tbody tr:nth-child(560)').scrollIntoView()")
+        time.sleep(0.3)
+        page.driver.save_screenshot(screenshot)
+        page.driver.set_window_size(1100, 900)
+    page.click("trim")
+    expect("deleted", len(page.cells()), 512)
+    expect("the list the converter reads whole", page.download("BBSLIST.DAT"), first)
+    expect("and its record file", page.download("BBSLIST.INF"), native.convert(first)[2])
+    page.cell(511, 0).click()
+    page.click("add")
+    if "512" not in page.text("message-text"):
+        raise AssertionError(f"no word why no entry is added: {page.text('message-text')!r}")
+    expect("none added", len(page.cells()), 512)
+    page.click("undo")
+    expect("undone", len(page.cells()), 600)
+
+
+def a_huge_repair_says_why(page, native):
+    """A repair that the import refuses for the list's size shows the
+    import's own reason."""
+    page.open("huge.txt", b"x\n" * (32 << 20))
+    page.click("repair")
+    result = page.text("repair-result")
+    if "larger than 16 MiB" not in result or "0 errors" in result:
+        raise AssertionError(f"the reason is not shown: {result!r}")
+
+
+def the_same_file_again(page, native):
+    """Choosing the same file again reads it again; Undo brings back the
+    edits made before."""
+    page.open("again.dat", example())
+    type_into(page, 0, 2, "Eugene, OR").send_keys(Keys.ENTER)
+    page.idle()
+    edited = page.download("BBSLIST.DAT")
+    page.open("again.dat", example())
+    expect("read again", page.download("BBSLIST.DAT"), example())
+    page.click("undo")
+    expect("the edits back", page.download("BBSLIST.DAT"), edited)
+
+
+def sound_lists_are_not_alarmed(page, native):
+    """One LF inside a line of a CR LF list, and NULs padding the file behind
+    its end mark, are no reason for a notice."""
+    for name, listing in (("lf.dat", group(b"Alpha", b"two\nlines")),
+                          ("padded.dat", group(b"Alpha") + b"\x1a" + bytes(100))):
+        page.open(name, listing)
+        expect(f"{name}: no notice", page.text("notices"), "")
+
+
+def json_opens(page, native):
+    """The page's own JSON opens again, as the entries it holds."""
+    page.open("BBSLIST.DAT", example())
+    saved = page.download("BBSLIST.json")
+    page.open("entries.txt", saved)
+    expect("read as JSON", page.js("return document.getElementById('kind').value"), "json")
+    expect("the same entries", page.cells(), [[e[label] for label in LABELS]
+                                              for e in json.loads(saved)])
+
+
+def contrast(page, native):
+    """Every text on the page, pseudo-elements too, at a contrast of 4.5 : 1
+    or more against what is behind it, from the computed styles."""
+    listing = group(b"Cornfield Exchange BBS", b"(319) 555-018812")
+    page.open("contrast.dat", listing)
+    low = page.js("""
+        const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
+        const lum = ([r, g, b]) => [r, g, b].map((v) => {
+          v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+          .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+        const behind = (el) => {
+          for (let e = el; e; e = e.parentElement) {
+            const c = rgb(getComputedStyle(e).backgroundColor);
+            if (c.length === 3 || c[3] > 0) return c.slice(0, 3);
+          }
+          return [255, 255, 255];
+        };
+        const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+                                  return (x + 0.05) / (y + 0.05); };
+        const low = [];
+        for (const el of document.querySelectorAll('body *')) {
+          if (!el.getClientRects().length) continue;
+          const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+          const parts = own ? [[null, getComputedStyle(el)]] : [];
+          for (const pseudo of ['::before', '::after']) {
+            const style = getComputedStyle(el, pseudo);
+            if (style.content && style.content !== 'none' && style.content !== '""')
+              parts.push([pseudo, style]);
+          }
+          for (const [pseudo, style] of parts) {
+            const r = ratio(rgb(style.color).slice(0, 3), behind(el));
+            if (r < 4.5) low.push((el.id || el.tagName) + (pseudo || '') + ' ' + r.toFixed(2));
+          }
+        }
+        return low;""")
+    expect("texts below 4.5 : 1", low, [])
+
+
 CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing,
          typing_a_refused_character, typing_on_while_a_change_is_kept, one_tab_stop, open_while_a_cell_has_focus,
          repair_on_a_record_file, repairs_offer_what_the_import_can, files_that_are_no_list,
-         no_network]
+         save_too_soon, leaving_a_cell_early, bursts_with_enter, opening_is_undone,
+         overlong_tail_kept, more_entries_than_the_converter_reads, a_huge_repair_says_why,
+         the_same_file_again, sound_lists_are_not_alarmed, json_opens, contrast, no_network]
 
 
 def main():
@@ -357,6 +612,9 @@ def main():
     parser.add_argument("native")
     parser.add_argument("--screenshot")
     parser.add_argument("--repair-screenshot")
+    parser.add_argument("--entries-screenshot", help="600 entries at 400 px, near the end")
+    parser.add_argument("--scrolled-screenshot", help="512 entries at 400 px, at entry 300")
+    parser.add_argument("--only", help="run only cases whose name has this")
     options = parser.parse_args()
     url = "file://" + os.path.abspath(os.path.join(options.page, "index.html"))
     native = Native(os.path.abspath(options.native))
@@ -365,9 +623,13 @@ def main():
     passed = failed = 0
     try:
         for case in CASES:
+            if options.only and options.only not in case.__name__:
+                continue
             try:
                 if case is repairs_offer_what_the_import_can:
                     case(page, native, options.repair_screenshot)
+                elif case is more_entries_than_the_converter_reads:
+                    case(page, native, options.entries_screenshot)
                 else:
                     case(page, native)
                 passed += 1
@@ -377,6 +639,15 @@ def main():
                 where = traceback.extract_tb(failure.__traceback__)
                 line = next((f.lineno for f in reversed(where) if f.filename == __file__), "?")
                 print(f"FAIL {case.__name__} (line {line}): {failure}")
+        if options.scrolled_screenshot:
+            listing = b"".join(group(b"Board %03d" % i, b"(555) 010-%04d" % i, b"Town")
+                               for i in range(1, 513))
+            page.open("scrolled.dat", listing)
+            page.driver.set_window_size(400, 900)
+            page.cell(299, 0).click()
+            time.sleep(0.3)
+            page.driver.save_screenshot(options.scrolled_screenshot)
+            page.driver.set_window_size(1100, 900)
         if options.screenshot:
             listing = example().rstrip(b"\x1a")
             page.open("shown.dat", listing + group(b"Z\x81rich Bulletin Board", b"(044) 555-0123"))

@@ -1,0 +1,117 @@
+// What every part of the page shares: the namespace they hang their pieces
+// on, a few DOM helpers, the message box, and the page's own words for what
+// the programs say as data. The page shows no option of a command line,
+// since it has none: where a message of the programs names one, the page
+// says the same in its own words, from the message's data.
+(function (app) {
+  "use strict";
+  app.$ = (id) => document.getElementById(id);
+  app.encoder = new TextEncoder();
+  app.decoder = new TextDecoder();
+
+  // "1 error", "2 errors".
+  app.plural = (count, noun) => count + " " + noun + (count === 1 ? "" : "s");
+
+  app.button = function (label, onClick, id) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.textContent = label;
+    if (id) b.id = id;
+    b.addEventListener("click", onClick);
+    return b;
+  };
+
+  // The JSON messages of bbslist-import, one object a line on standard
+  // error.
+  app.messagesOf = function (stderr) {
+    return app.decoder.decode(stderr).split("\n").flatMap((line) => {
+      if (!line.startsWith("{")) return [];
+      try {
+        return [JSON.parse(line)];
+      } catch (e) {
+        return [];
+      }
+    });
+  };
+
+  // The words for a person of a message or a finding: its own text, or,
+  // where that names an option of the command line, the page's words from
+  // its data.
+  app.wordsOf = function (message) {
+    const where = message.entry && message.field ?
+      "entry " + message.entry + ", " + message.field + ": " : "";
+    switch (message.kind) {
+      case "needs-substitute":
+        return where + message.character + " (" + message.code_point + ") has no form in " +
+               "code page 437; the nearest it has is " + message.substitute;
+      case "not-utf8":
+        return "a byte that is not UTF-8 text: the list may be in code page 437, as MS-DOS " +
+               "wrote it, or in Windows-1252";
+      case "blank-line-groups":
+        return "a blank line stands where an entry's name belongs, and the converter takes " +
+               "it as the name, so that every field after it shifts; the repair can take a " +
+               "blank line as the end of an entry";
+      case "paragraph-gap":
+        return where + "a blank line that may stand for an empty field ends the entry here, " +
+               "as blank lines between entries do";
+      case "windows-1252":
+        return "the bytes beyond ASCII read as Windows text (Windows-1252), but the record " +
+               "file holds code page 437 and shows them otherwise; the repair can read them " +
+               "as Windows text";
+      default:
+        return message.text;
+    }
+  };
+
+  // --- The message box: it stays until the user dismisses it or acts.
+  app.say = function (text, offers) {
+    const box = app.$("message");
+    app.$("message-text").textContent = text;
+    const buttons = (offers || []).map(([label, action]) => {
+      const offer = app.button(label, () => { app.unsay(); action(); });
+      // Clicked, an offer leaves the focus, and the change being typed, where they are.
+      offer.addEventListener("mousedown", (event) => event.preventDefault());
+      return offer;
+    });
+    buttons.push(app.button("Dismiss", () => {
+      const inside = box.contains(document.activeElement);
+      app.unsay();
+      if (inside) app.grid.focusActive();
+    }, "dismiss"));
+    app.$("message-actions").replaceChildren(...buttons);
+    box.hidden = !text;
+  };
+  app.unsay = function () {
+    app.$("message").hidden = true;
+    app.$("message-text").textContent = "";
+  };
+
+  // A list item for what a program said at LINE and COLUMN about FIELD (its
+  // name) of ENTRY: where it was said is a button that leads to the cell,
+  // when the table has it.
+  app.locatedItem = function (line, column, entry, field, text) {
+    const li = document.createElement("li");
+    if (!line) {
+      // About the input as a whole, such as its size.
+      li.append(text);
+      return li;
+    }
+    const where = "line " + line + ", column " + column;
+    const f = app.model.fields.findIndex((known) => known.name === field);
+    if (entry && f >= 0 && app.grid.cellAt(entry - 1, f)) {
+      li.append(app.button(where, () => app.grid.focusCell(entry - 1, f)));
+    } else {
+      li.append(where);
+    }
+    li.append(": " + text);
+    return li;
+  };
+
+  // The time from `started` to the next frame drawn, kept in the body's
+  // data-KEY for the benchmark to read.
+  app.timed = function (key, started) {
+    requestAnimationFrame(() => setTimeout(() => {
+      document.body.dataset[key] = String(Math.round(performance.now() - started));
+    }, 0));
+  };
+})(window.bbslistApp = window.bbslistApp || {});

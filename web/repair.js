@@ -1,0 +1,220 @@
+// What the check finds, the notices about the list as a whole that its
+// findings call for, and the repair with bbslist-import that they offer.
+// A notice comes only from a finding about the whole list: LF line ends,
+// text that is no list, blank lines between the entries, a list in another
+// encoding, more entries than the converter reads.
+(function (app) {
+  "use strict";
+  const { $, button, plural, wordsOf } = app;
+
+  // Keeps the focus where it was when `box` is drawn anew by `draw`: on the
+  // control of the same id, or of the same place among the box's buttons,
+  // or else in the grid; the focus always lands on a control that is there.
+  function redraw(box, draw) {
+    const had = box.contains(document.activeElement) ? document.activeElement : null;
+    const place = had ? [...box.querySelectorAll("button")].indexOf(had) : -1;
+    draw();
+    if (!had) return;
+    const again = (had.id && document.getElementById(had.id)) ||
+                  box.querySelectorAll("button")[place];
+    if (again) again.focus(); else app.grid.focusActive();
+  }
+
+  function renderFindings(findings) {
+    const items = findings.map((finding) => {
+      const li = app.locatedItem(finding.line, finding.column, finding.entry, finding.field,
+                                 wordsOf(finding));
+      li.dataset.kind = finding.kind;
+      return li;
+    });
+    if (items.length === 0 && app.model.view) {
+      const li = document.createElement("li");
+      li.textContent = "Nothing to report: the converter reads this list as it stands.";
+      items.push(li);
+    }
+    $("findings").replaceChildren(...items);
+  }
+
+  // The findings and notices of the list held, and the repair's own; drawn
+  // when every step is taken, so that they stay still while keys come.
+  function render() {
+    if (app.model.steps.length > 0) return;
+    const view = app.model.view;
+    const findings = view ? view.findings : [];
+    redraw($("findings"), () => renderFindings(findings));
+    redraw($("notices"), () => {
+      const boxes = view ? noticesOf(findings, view) : [];
+      if (app.model.repair) boxes.push(repairResult(app.model.repair));
+      $("notices").replaceChildren(...boxes);
+    });
+  }
+
+  function noticesOf(findings, view) {
+    const kinds = new Set(findings.map((finding) => finding.kind));
+    const texts = [];
+    if (kinds.has("not-text")) {
+      texts.push("This file does not look like a text list: it holds bytes that a list " +
+                 "hardly ever holds, such as a record file or a picture does.");
+    }
+    if (kinds.has("utf16")) {
+      texts.push("This list is UTF-16 text, as Windows saves \u201cUnicode\u201d, which the " +
+                 "converter reads as single bytes.");
+    }
+    if (kinds.has("blank-line-groups")) {
+      texts.push("Blank lines stand between the entries, and the converter takes each as a " +
+                 "line of its own, so that the entries after it shift. The repair takes a " +
+                 "blank line as the end of an entry.");
+    }
+    if (kinds.has("lone-lf")) {
+      texts.push("This list was saved with LF line ends, which the converter does not " +
+                 "take as line ends: it reads the whole file as one long line.");
+    }
+    if (kinds.has("cr-cr-lf")) {
+      texts.push("The lines of this list end in CR CR LF, as a list converted twice has " +
+                 "them, and the converter reads an empty line in each.");
+    }
+    if (kinds.has("utf8")) {
+      texts.push("This list holds UTF-8 text, which the record file shows as code page " +
+                 "437 characters.");
+    }
+    if (kinds.has("windows-1252")) {
+      texts.push("This list holds Windows text (Windows-1252), which the record file shows " +
+                 "as code page 437 characters.");
+    }
+    const boxes = [];
+    if (texts.length > 0) {
+      const div = notice(texts);
+      const how = { paragraphs: kinds.has("blank-line-groups"),
+                    encoding: kinds.has("windows-1252") ? "windows-1252" : null };
+      if (["lone-lf", "utf8", "utf16", "blank-line-groups", "cr-cr-lf", "windows-1252"]
+          .some((kind) => kinds.has(kind))) {
+        div.append(button("Repair it with bbslist-import",
+                          () => repair(how, app.model.list), "repair"));
+      }
+      boxes.push(div);
+    }
+    const tooMany = findings.find((finding) => finding.kind === "too-many");
+    if (tooMany) {
+      const div = notice([
+        "The list holds " + tooMany.count + " entries, and the converter reads the first " +
+        view.most + ": it stops at entry " + (view.most + 1) + " and writes no record file. " +
+        "The entries after the " + view.most + "th are marked in the table: delete them, " +
+        "or save the list in parts the converter reads whole."]);
+      const trim = button("Delete the entries after the " + view.most + "th", () => {
+        const edits = [];
+        for (let i = view.most; i < tooMany.count; i++) {
+          edits.push({ op: "delete", entry: view.most + 1 });
+        }
+        app.model.edit(edits);
+      }, "trim");
+      div.append(trim);
+      boxes.push(div);
+    }
+    return boxes;
+  }
+
+  function notice(texts) {
+    const div = document.createElement("div");
+    div.className = "notice";
+    for (const text of texts) {
+      const p = document.createElement("p");
+      p.textContent = text;
+      div.append(p);
+    }
+    return div;
+  }
+
+  // Makes the list again from SOURCE, read as text in the way HOW says;
+  // `again`, the repair that this one does over, is taken back first.
+  function repair(how, source, again) {
+    app.grid.commit();
+    if (again && again.done) app.model.add({ kind: "undo" });
+    app.model.add({ kind: "repair", how, source });
+  }
+
+  async function take(step) {
+    const { how, source } = step;
+    const args = ["--format", "json", "--from", "text"];
+    if (how.paragraphs) args.push("--paragraphs");
+    if (how.substitute) args.push("--substitute");
+    if (how.encoding) args.push("--encoding", how.encoding);
+    args.push("-");
+    const imported = await app.queue.run("import", args, {}, source);
+    const messages = app.messagesOf(imported.stderr);
+    const done = imported.status === 0;
+    const reason = !done && !messages.some((m) => m.severity === "error") ?
+      app.decoder.decode(imported.stderr).trim() : null;
+    if (done) app.model.keep(app.model.doc, imported.stdout);
+    app.model.repair = { how, source, messages, done, reason };
+    return done;
+  }
+
+  // What a repair said: its errors as a list, each leading to its cell, and
+  // its warnings apart; and what the import offers to do about them, done
+  // again on the list as it was before the repair.
+  function repairResult(result) {
+    const { how, source, messages, done } = result;
+    const div = document.createElement("div");
+    div.className = done ? "notice done" : "notice";
+    div.id = "repair-result";
+    const errors = messages.filter((m) => m.severity === "error");
+    const warnings = messages.filter((m) => m.severity !== "error");
+    const heading = document.createElement("p");
+    heading.textContent = done ? "Repaired with bbslist-import." :
+      "bbslist-import could not repair the list: " +
+      (result.reason || plural(errors.length, "error") + ".");
+    div.append(heading);
+    if (errors.length > 0) {
+      const list = document.createElement("ul");
+      list.className = "errors";
+      for (const m of errors) {
+        list.append(app.locatedItem(m.line, m.column, m.entry, m.field, wordsOf(m)));
+      }
+      div.append(list);
+    }
+    const wanted = (option) => messages.some((m) => (m.options || []).some(
+      (named) => named === option || named.startsWith(option + " ")));
+    const hints = {
+      substitute: !how.substitute && wanted("--substitute"),
+      paragraphs: !how.paragraphs && wanted("--paragraphs"),
+      encoding: !how.encoding && wanted("--encoding"),
+    };
+    const offers = document.createElement("div");
+    offers.className = "row";
+    const again = (more) => () => repair({ ...how, ...more }, source, result);
+    if (hints.substitute || hints.paragraphs) {
+      const more = { substitute: how.substitute || hints.substitute,
+                     paragraphs: how.paragraphs || hints.paragraphs };
+      const parts = [];
+      if (hints.substitute) parts.push("substitutes for the characters code page 437 lacks");
+      if (hints.paragraphs) parts.push("a blank line ending each entry");
+      const label = (done ? "Undo, and repair again with " : "Repair again with ") +
+                    parts.join(" and ");
+      offers.append(button(label, again(more), "repair-again"));
+    }
+    if (hints.encoding) {
+      offers.append(button("Read it as code page 437", again({ encoding: "cp437" }),
+                           "repair-cp437"));
+      offers.append(button("Read it as Windows-1252", again({ encoding: "windows-1252" }),
+                           "repair-windows"));
+    }
+    if (offers.childElementCount > 0) div.append(offers);
+    if (warnings.length > 0) {
+      const details = document.createElement("details");
+      const summary = document.createElement("summary");
+      summary.textContent = plural(warnings.length, "warning");
+      details.append(summary);
+      const list = document.createElement("ul");
+      for (const m of warnings) {
+        const li = document.createElement("li");
+        li.textContent = "line " + m.line + ", column " + m.column + ": " + wordsOf(m);
+        list.append(li);
+      }
+      details.append(list);
+      div.append(details);
+    }
+    return div;
+  }
+
+  app.repair = { render, take };
+})(window.bbslistApp = window.bbslistApp || {});
