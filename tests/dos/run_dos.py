@@ -36,7 +36,8 @@ from cases import ALPHA, ALPHA_RECORD, BETA, BETA_RECORD, OLD  # noqa: E402
 from dosbox import DosBox, read_status  # noqa: E402
 from dump_cases import ROUND_TRIP_LISTS  # noqa: E402
 from freedos import IMAGE_VARIABLE, FreeDos, find_image  # noqa: E402
-from harness import DONE, Run, Runner, Tally, found, group, record, runtime_error  # noqa: E402
+from harness import (DONE, Run, Runner, Tally, difference, found, group, record,  # noqa: E402
+                     runtime_error)
 from import_cases import generated_lists  # noqa: E402
 
 PROGRAMS = ("BBSLIST.COM", "TESTRUN.COM", "BBSFAULT.COM", "OLDCPU.COM")
@@ -471,20 +472,15 @@ def describe_files(files):
 def describe_difference(got, wanted):
     what = ("status", "standard output", "files")
     for label, a, b in zip(what, got, wanted):
-        if a != b:
-            if label == "files":
-                for name in sorted(set(a) | set(b)):
-                    if a.get(name, "missing") != b.get(name, "missing"):
-                        return f"{name}: DOS {describe(a.get(name, 'missing'))}, " \
-                               f"Linux {describe(b.get(name, 'missing'))}"
-            return f"{label}: DOS {describe(a)}, Linux {describe(b)}"
+        if label == "files":
+            for name in sorted(set(a) | set(b)):
+                said = difference(f"{name} (DOS against Linux)", a.get(name, "missing"),
+                                  b.get(name, "missing"))
+                if said is not None:
+                    return said
+        elif a != b:
+            return difference(f"{label} (DOS against Linux)", a, b)
     return "?"
-
-
-def describe(value):
-    if isinstance(value, bytes) and len(value) > 120:
-        return f"{len(value)} bytes ending {value[-60:]!r}"
-    return repr(value)
 
 
 def machine_of(options):

@@ -72,6 +72,8 @@ def run_on_small_disk(runner, folder, size, files, user=None):
         write(folder, name, data)
     disk = os.path.join(folder, "disk")
     os.makedirs(disk, exist_ok=True)
+    if user is not None:
+        runner.as_user(user, [])  # says plainly when the user cannot reach the program
     as_user = (f"setpriv --reuid={user} --regid={user} --clear-groups" if user is not None
                else "")
     script = f"""

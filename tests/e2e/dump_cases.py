@@ -135,6 +135,12 @@ def dump_bad_records(runner, folder):
                                  " naming the file")
     write(folder, "BBSLIST.INF", with_cr)
     expect("CR in JSON", runner.dump(folder, ["--format", "json"]).status, 0)
+    # The verdict of no record file takes more broken records than sound
+    # ones: half broken is still a record file with faults.
+    for contents, verdict in ((too_long + good, False), (too_long * 2 + good, True)):
+        write(folder, "BBSLIST.INF", contents)
+        said = b"does not look like a record file" in runner.dump(folder).stderr
+        expect(f"no record file, of {len(contents) // 512} records", said, verdict)
 
 
 def dump_missing_file(runner, folder):

@@ -53,6 +53,7 @@ class Runner:
         self.emulator = emulator
         self.children = []
         self.user_env = []
+        self.reached = set()  # the users known to reach the programs
 
     @property
     def on_windows(self):
@@ -66,12 +67,28 @@ class Runner:
     def command(self, args=()):
         return self.emulator + [self.program] + list(args)
 
+    def as_user(self, user, command):
+        """`command` run as `user`, once the user is known to reach the
+        programs: a folder above them that others may not enter (mode 0700,
+        as mktemp -d makes) would fail every such run with status 126."""
+        if user not in self.reached:
+            for program in [self.program] + list(getattr(self, "tools", {}).values()):
+                probe = subprocess.run(["setpriv", f"--reuid={user}", f"--regid={user}",
+                                        "--clear-groups", "test", "-r", program])
+                if probe.returncode != 0:
+                    raise AssertionError(
+                        f"user {user} cannot reach {program}: a folder above it is closed to "
+                        "other users (mode 0700, as mktemp -d makes); build the project in "
+                        "a folder that others may enter, or give its folders o+x")
+            self.reached.add(user)
+        return (["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "env"] +
+                self.user_env + command)
+
     def run(self, folder, args=(), preexec=None, user=None, timeout=60):
         """Runs the program in `folder` and returns its status and output."""
         command = self.command(args)
         if user is not None:
-            command = (["setpriv", f"--reuid={user}", f"--regid={user}",
-                        "--clear-groups", "env"] + self.user_env + command)
+            command = self.as_user(user, command)
         done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, preexec_fn=preexec,
                               timeout=timeout)
@@ -82,8 +99,7 @@ class Runner:
         in `folder`, as `user` if given."""
         command = self.emulator + [self.tools[name]] + list(args)
         if user is not None:
-            command = (["setpriv", f"--reuid={user}", f"--regid={user}",
-                        "--clear-groups", "env"] + self.user_env + command)
+            command = self.as_user(user, command)
         if "stdout" in options:
             done = subprocess.run(command, cwd=folder, input=stdin,
                                   stderr=subprocess.PIPE, timeout=120, **options)
@@ -124,14 +140,26 @@ def names(folder):
     return sorted(os.listdir(folder))
 
 
+def difference(what, got, wanted):
+    """What differs between `got` and `wanted`, in words, or None. Long
+    bytes are told by their lengths and the first byte that differs, with
+    the bytes from there."""
+    if got == wanted:
+        return None
+    if isinstance(got, bytes) and isinstance(wanted, bytes) and max(len(got), len(wanted)) > 200:
+        at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+                  min(len(got), len(wanted)))
+        return (f"{what}: {len(got)} bytes, wanted {len(wanted)}; first difference at byte {at}:"
+                f" got {got[at:at + 24]!r}, wanted {wanted[at:at + 24]!r}")
+    def shown(value):
+        return f"{len(value)} bytes" if isinstance(value, bytes) and len(value) > 200 else repr(value)
+    return f"{what}: got {shown(got)}, wanted {shown(wanted)}"
+
+
 def expect(what, got, wanted):
-    if got != wanted:
-        if isinstance(got, bytes) and len(got) > 200:
-            at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
-                      min(len(got), len(wanted)))
-            raise AssertionError(f"{what}: {len(got)} bytes, wanted {len(wanted)};"
-                                 f" first difference at byte {at}")
-        raise AssertionError(f"{what}: got {got!r}, wanted {wanted!r}")
+    said = difference(what, got, wanted)
+    if said is not None:
+        raise AssertionError(said)
 
 
 def expect_says(what, output, words):

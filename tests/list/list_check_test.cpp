@@ -92,6 +92,8 @@ std::vector<CheckCase> Cases() {
       {"a four-byte character", "x\xf0\x9f\x98\x80" + Group().substr(5), {{kUtf8, 1, 2}}},
       {"code page 437 lines are not UTF-8, though pairs in them may be",
        "Caf\x82 \xc9\xcd\xbb\r\n\xc3\r\n\xe2\x82\r\n\xc9\xcd\xcd\xbb\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"the byte that breaks a UTF-8 character is looked at again, on any read's edge",
+       "A\xc3\nB" + Group().substr(5), {{kLfInLine, 1, 3}, {kWindows1252, 1, 2}}},
       {"a line of UTF-8 and code page 437 is not UTF-8", "\xc3\xbc \x81" + Group().substr(5), {}},
       {"bytes behind a Ctrl-Z", Group() + "\x1a" "Ghost\r\n", {{kAfterEndMark, 9, 1, 7}}},
       {"a Ctrl-Z inside a line", "Al\x1apha", {{kShortGroup, 1, 1, 1}, {kAfterEndMark, 1, 3, 3}}},

@@ -313,6 +313,8 @@ TEST(ImportJson, ReadsWhatTheDumpWrites) {
        {{true, 1, 3, "entry 1: line2 must be a string, not an array"}}},
       {"a value that is not a whole number", R"([{"value": "0"}, {"value": 1.5}])", "",
        {{true, 1, 3, "entry 1: value must be a number"}}},
+      {"the largest value", R"([{"value": 65535}])", Lines({""}),
+       {{false, 1, 3, "entry 1: value is 65535, which a list cannot carry"}}},
       {"a value out of range", R"([{"value": 65536}])", "",
        {{true, 1, 3, "value must be a whole number from 0 to 65535"}}},
       {"a CR in a text", R"([{"name": "a\rb"}])", "",
