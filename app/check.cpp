@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/tool.h"
+#include "charset/shown_text.h"
 #include "common/console.h"
-#include "list/list_check.h"
+#include "companions/list_check.h"
+#include "companions/record_text.h"
 #include "list/list_reader.h"
-#include "list/record_text.h"
-#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/tool.h"
+#include "charset/cp437.h"
+#include "charset/shown_text.h"
 #include "common/console.h"
-#include "list/charset/cp437.h"
+#include "companions/record_text.h"
+#include "convert/record_writer.h"
 #include "list/list_entry.h"
-#include "list/record_text.h"
-#include "list/record_writer.h"
-#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 

@@ -1,5 +1,5 @@
 // bbslist: converts the list BBSLIST.DAT in the current directory into the
 // record file BBSLIST.INF. It takes no arguments; any given are ignored.
-#include "app/driver.h"
+#include "convert/driver.h"
 
 int main() { RunConversion(); }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "list/charset/shown_text.h"
+#include "charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 #include "platform/write_all.h"

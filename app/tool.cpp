@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/shown_text.h"
 #include "common/console.h"
-#include "list/charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 

@@ -80,6 +80,16 @@ inline std::array<TextField, kTextFields> TextFieldsOf(const ListEntry& entry) {
   return fields;
 }
 
+// The label and the capacity of text field `field`, from 0 for the name to
+// 7 for line8: what tools that name a field say of it.
+inline const TextField& FieldFacts(std::size_t field) {
+  static const ListEntry empty{};
+  static const std::array<TextField, kTextFields> fields = TextFieldsOf(empty);
+  return fields[field];
+}
+inline const char* FieldLabel(std::size_t field) { return FieldFacts(field).label; }
+inline std::size_t FieldCapacity(std::size_t field) { return FieldFacts(field).capacity; }
+
 // Reads the 16-bit little-endian Value.
 inline std::uint16_t ValueOf(const ListEntry& entry) {
   return static_cast<std::uint16_t>(entry.Value[0] | entry.Value[1] << 8);

@@ -22,8 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/tool_os.h"
 #include "platform/os_posix_paths.h"
+#include "platform/tool_os.h"
 
 namespace platform {
 namespace {

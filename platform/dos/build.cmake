@@ -7,23 +7,18 @@ add_library(dos_base OBJECT
   platform/dos/runtime.cpp
   platform/dos/start.cpp
 )
-# The converter without its main.
-add_library(dos_converter OBJECT
-  app/driver.cpp
-  common/console.cpp
-  common/fatal_stop.cpp
-  list/line_scan.cpp
-  list/list_entry.cpp
-  list/list_reader.cpp
-  list/record_writer.cpp
+# The DOS layer under the converter, and above it the converter's own
+# libraries, as object files: what BBSLIST.COM is made of beside its main.
+add_library(bbslist_platform OBJECT
   platform/os.cpp
   platform/write_all.cpp
   platform/dos/entry_store_dos.cpp
   platform/dos/os_dos.cpp
 )
-foreach(library dos_base dos_converter)
-  target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
-endforeach()
+add_subdirectory(common)
+add_subdirectory(list)
+add_subdirectory(convert)
+set(dos_converter bbslist_convert bbslist_list bbslist_common bbslist_platform)
 set(dos_script ${PROJECT_SOURCE_DIR}/platform/dos/bbslist.ld)
 
 # A .COM program NAME.COM of the sources given, over the object libraries
@@ -35,7 +30,6 @@ function(add_dos_program target name)
     list(APPEND objects $<TARGET_OBJECTS:${layer}>)
   endforeach()
   add_executable(${target} ${program_SOURCES} ${objects})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .COM
                         LINK_DEPENDS ${dos_script}
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -45,8 +39,7 @@ function(add_dos_program target name)
 endfunction()
 
 add_library(dos_main OBJECT app/main.cpp)
-target_include_directories(dos_main PUBLIC ${PROJECT_SOURCE_DIR})
-add_dos_program(bbslist BBSLIST LAYERS dos_main dos_base dos_converter)
+add_dos_program(bbslist BBSLIST LAYERS dos_main dos_base ${dos_converter})
 
 if(BBSLIST_TESTS)
   enable_testing()

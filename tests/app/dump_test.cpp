@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "list/record_writer.h"
+#include "convert/record_writer.h"
 #include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/driver.h"
+#include "convert/driver.h"
 #include "platform/dos/dos_call.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "tests/doubles/in_process_run.h"
 
-#include "app/driver.h"
 #include "common/console.h"
-#include "list/list_reader.h"
+#include "convert/driver.h"
+#include "convert/read_list.h"
 #include "list/list_entry.h"
+#include "list/list_reader.h"
 #include "tests/doubles/memory_os.h"
 #include "tests/doubles/process_exit.h"
 

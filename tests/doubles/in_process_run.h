@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "list/list_check.h"
+#include "companions/list_check.h"
 #include "list/list_entry.h"
 
 #include "tests/doubles/fault_os.h"

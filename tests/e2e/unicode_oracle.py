@@ -6,7 +6,7 @@ place, whose substitute, encoded the same way, is what the list holds there.
 
 Python's cp437 codec knows no glyphs for the control bytes 01h to 1Fh and
 7Fh, which the import takes as those bytes: for those characters alone the
-oracle takes the glyph table from the project (list/charset/make_tables.py),
+oracle takes the glyph table from the project (charset/make_tables.py),
 and which characters have a substitute comes from there too. Everything
 else, what each character is after composing and which byte stands for it,
 is Python's."""
@@ -20,7 +20,7 @@ import unicodedata
 from harness import expect
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "list", "charset"))
+                                "charset"))
 import make_tables  # noqa: E402  the project's glyphs and substitutes
 
 GLYPHS = make_tables.GLYPHS

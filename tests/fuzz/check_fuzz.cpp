@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "list/list_check.h"
+#include "companions/list_check.h"
+#include "companions/record_text.h"
 #include "list/list_entry.h"
-#include "list/record_text.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"
 

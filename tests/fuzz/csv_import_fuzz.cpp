@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "list/charset/cp437.h"
-#include "list/charset/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
+#include "companions/list_import.h"
 #include "list/list_entry.h"
-#include "list/list_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 

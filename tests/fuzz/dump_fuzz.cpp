@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/dump.h"
-#include "list/charset/cp437.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "list/list_entry.h"
-#include "list/charset/utf8.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"

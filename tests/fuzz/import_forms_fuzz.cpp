@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "list/charset/utf8.h"
-#include "list/charset/windows1252.h"
-#include "list/list_import.h"
+#include "charset/utf8.h"
+#include "charset/windows1252.h"
+#include "companions/list_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "list/list_import.h"
-#include "tests/fuzz/require.h"
+#include "companions/list_import.h"
 #include "tests/fuzz/import_invariants.h"
+#include "tests/fuzz/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "list/charset/cp437.h"
-#include "list/charset/utf8.h"
-#include "list/list_import.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
+#include "companions/list_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/oracle_tables.h"
 #include "tests/fuzz/require.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "list/json_edits.h"
+#include "companions/json_edits.h"
 #include "list/list_entry.h"
 #include "tests/fuzz/require.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "list/list_edit.h"
+#include "companions/list_edit.h"
 #include "list/list_entry.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/require.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/read_list.h"
 #include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"

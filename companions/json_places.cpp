@@ -1,0 +1,42 @@
+#include "companions/json_places.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "charset/shown_text.h"
+
+JsonPlaces::JsonPlaces(const JsonText& json)
+    : text_(json.text), furthest_(json.text.data()), places_(json.text, json.characters) {}
+
+// The last quote before the string's closing one that no backslash escapes.
+std::size_t JsonPlaces::StartOfString() const {
+  std::size_t at = furthest() - 1;
+  while (at > 0) {
+    --at;
+    if (text_[at] != '"') continue;
+    std::size_t backslashes = 0;
+    while (backslashes < at && text_[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return 0;
+}
+
+// The parser has read the byte behind the word, unless the input ended.
+std::size_t JsonPlaces::StartOfWord() const {
+  auto in_word = [&](std::size_t at) {
+    char c = text_[at];
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+  };
+  std::size_t at = furthest() - 1;
+  while (at > 0 && !in_word(at)) --at;
+  while (at > 0 && in_word(at - 1)) --at;
+  return at;
+}
+
+std::string JsonErrorWords(const nlohmann::detail::exception& failure) {
+  // The library's words follow its own position; ours come first.
+  std::string what = failure.what();
+  std::size_t words = what.find(": ", what.find("column"));
+  what = words == std::string::npos ? what : what.substr(words + 2);
+  return ShownText(what, 200);
+}

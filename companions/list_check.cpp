@@ -1,0 +1,587 @@
+#include "companions/list_check.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "charset/cp437.h"
+#include "charset/eight_bit_evidence.h"
+#include "charset/shown_text.h"
+#include "charset/utf8.h"
+#include "list/list_bytes.h"
+
+namespace {
+
+// Index of the first byte from `i` on that is beyond ASCII or, with
+// `want_lf`, an LF; `size` if there is none. Plain text before the first
+// such byte of a piece the line search has passed over already; this goes
+// on from there, and over the short texts of fields, looking for both 64
+// bytes at a time.
+std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t size,
+                          bool want_lf) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  while (size - i >= 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+    __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
+    __m128i c = _mm_loadu_si128(at + 2), d = _mm_loadu_si128(at + 3);
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+    if (want_lf) {
+      hits |= _mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(b, lf)),
+                       _mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(d, lf))));
+    }
+    if (hits != 0) break;
+    i += 64;
+  }
+#endif
+  while (i < size && bytes[i] < 0x80 && !(want_lf && bytes[i] == kLf)) ++i;
+  return i;
+}
+
+// Watches the text of each line for what only shows in its bytes: an LF,
+// UTF-8, Windows-1252 and UTF-16. A line counts as UTF-8 when every byte
+// beyond ASCII in it belongs to a UTF-8 character: code page 437 text such
+// as box drawing holds pairs that happen to be UTF-8 (CD BB for the corner
+// of a double box), but hardly ever a whole line of them. Its first
+// character is reported when the line ends, and so is an LF: one alone in
+// a line that ends at a CR is text there, and anything else is LF line
+// ends. The bytes of lines that are not UTF-8 are weighed for Windows-1252
+// until the verdict is settled.
+class TextScanner final : public LineWatcher {
+ public:
+  explicit TextScanner(FindingSink& sink) : sink_(sink) {}
+
+  void StartLine(std::uint64_t line, std::size_t entry, const char* field,
+                 std::size_t capacity) {
+    line_ = line;
+    entry_ = entry;
+    field_ = field;
+    capacity_ = capacity;
+    column_ = 1;
+    dropped_size_ = 0;
+    maybe_utf8_ = true;
+    first_ = {};
+    pending_size_ = 0;
+    line_lfs_ = 0;
+    evidence_.StartLine(line);
+  }
+
+  void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
+    KeepStart(from, size);
+    KeepDropped(from, size);
+    FindNul(from + plain, size - plain, column_ + plain);
+    // Where in this piece the line is known not to be UTF-8.
+    std::size_t eight_bit_from = maybe_utf8_ ? size : 0;
+    std::size_t i = maybe_utf8_ ? ContinueCharacter(from, size) : 0;
+    if (!maybe_utf8_ && eight_bit_from == size) eight_bit_from = i;
+    if (i < plain) i = plain;
+    while (i < size) {
+      if (maybe_utf8_) {
+        i = SkipPlainText(from, i, size, WantLf());
+      } else if (WantLf()) {
+        const void* lf = std::memchr(from + i, kLf, size - i);
+        i = lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from)
+                          : size;
+      } else {
+        break;
+      }
+      if (i == size) break;
+      if (from[i] == kLf) {
+        if (line_lfs_++ == 0) first_lf_column_ = column_ + i;
+        ++i;
+        continue;
+      }
+      // A byte beyond ASCII, while the line may still be UTF-8.
+      Utf8Char c = DecodeUtf8(from + i, size - i);
+      if (c.kind == Utf8Char::kInvalid) {
+        maybe_utf8_ = false;
+        eight_bit_from = i;
+        ++i;
+      } else if (c.kind == Utf8Char::kIncomplete) {
+        pending_size_ = size - i;
+        std::memcpy(pending_, from + i, pending_size_);
+        pending_column_ = column_ + i;
+        pending_before_ = i > 0 ? from[i - 1] : last_byte_;
+        i = size;
+      } else {
+        Found(column_ + i, from + i, c);
+        i += c.length;
+      }
+    }
+    if (eight_bit_from < size && !evidence_.settled()) {
+      evidence_.Add(from, size, eight_bit_from, column_, last_byte_);
+    }
+    last_byte_ = from[size - 1];
+    column_ += size;
+  }
+
+  // Notes the first NUL byte of the file, at `column` of the line for the
+  // first byte of the piece; EndLine reports it, in the same place whatever
+  // the pieces were.
+  void FindNul(const std::uint8_t* from, std::size_t size, std::uint64_t column) {
+    if (nul_found_) return;
+    const void* nul = std::memchr(from, 0, size);
+    if (nul == nullptr) return;
+    nul_found_ = true;
+    nul_column_ = column + static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - from);
+  }
+
+  // The bytes behind the end mark, which are in no line: a NUL among them
+  // is reported at the end mark, unless they are only padding, NULs and
+  // Ctrl-Zs to the end of a disk's sector, as editors and DOS wrote them.
+  class AfterEndMark final : public LineWatcher {
+   public:
+    AfterEndMark(TextScanner& scanner, std::uint64_t line, std::uint64_t column)
+        : scanner_(scanner), line_(line), column_(column) {}
+    void Text(const std::uint8_t* from, std::size_t size, std::size_t) override {
+      if (scanner_.nul_found_) return;
+      for (std::size_t i = 0; i < size && !(nul_ && other_); ++i) {
+        if (from[i] == 0) nul_ = true;
+        else if (from[i] != kEndMark) other_ = true;
+      }
+      if (!(nul_ && other_)) return;
+      scanner_.StartLine(line_, 0, nullptr, 0);
+      scanner_.nul_found_ = true;
+      scanner_.Report(FindingKind::kNotText, column_);
+    }
+
+   private:
+    TextScanner& scanner_;
+    std::uint64_t line_, column_;
+    bool nul_ = false, other_ = false;
+  };
+
+  // The first bytes of the line beyond its field, which the converter drops.
+  const std::uint8_t* dropped() const { return dropped_; }
+  std::size_t dropped_size() const { return dropped_size_; }
+
+  // Reports the line's first UTF-8 character if the whole line is UTF-8,
+  // an LF in it, and a NUL byte that it holds; `end` is where its text
+  // ended.
+  void EndLine(LineEnd end) {
+    if (line_lfs_ > 0) {
+      if (line_lfs_ == 1 && end == LineEnd::kCr) {
+        if (!lf_in_line_found_) Report(FindingKind::kLfInLine, first_lf_column_);
+        lf_in_line_found_ = true;
+      } else {
+        Report(FindingKind::kLoneLf, first_lf_column_);
+        lone_lf_found_ = true;
+      }
+    }
+    ReportUtf8();
+    if (nul_column_ != 0) Report(FindingKind::kNotText, nul_column_);
+    nul_column_ = 0;
+    evidence_.EndLine();
+  }
+
+  // Whether the file begins with a UTF-16 byte order mark.
+  bool Utf16() const {
+    return start_size_ == 2 && ((start_[0] == 0xFF && start_[1] == 0xFE) ||
+                                (start_[0] == 0xFE && start_[1] == 0xFF));
+  }
+
+  // Reports the list's bytes beyond ASCII as Windows text, if they read so.
+  void ReportEightBit() {
+    if (evidence_.verdict() != EightBitEvidence::Verdict::kWindows1252) return;
+    line_ = evidence_.first_windows_line();
+    entry_ = 0;
+    field_ = nullptr;
+    Finding finding = At(FindingKind::kWindows1252, evidence_.first_windows_column());
+    finding.bytes[0] = evidence_.first_windows_byte();
+    finding.byte_count = 1;
+    sink_.Report(finding);
+  }
+
+ private:
+  // An LF is looked for until LF line ends are found, and in a line only
+  // until it holds two.
+  bool WantLf() const { return !lone_lf_found_ && line_lfs_ < 2; }
+
+  // Keeps the file's first two bytes.
+  void KeepStart(const std::uint8_t* from, std::size_t size) {
+    if (line_ != 1 || column_ > 2) return;
+    for (std::size_t i = 0; i < size && start_size_ < 2; ++i) start_[start_size_++] = from[i];
+  }
+
+  void ReportUtf8() {
+    if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
+    Finding finding = At(FindingKind::kUtf8, first_.column);
+    finding.character = first_.code;
+    finding.byte_count = first_.byte_count;
+    std::memcpy(finding.bytes, first_.bytes, sizeof finding.bytes);
+    sink_.Report(finding);
+  }
+
+  struct FirstCharacter {
+    std::uint64_t column = 0;
+    char32_t code = 0;
+    std::uint8_t bytes[4] = {};
+    std::size_t byte_count = 0;
+  };
+
+  Finding At(FindingKind kind, std::uint64_t column) const {
+    Finding finding{};
+    finding.kind = kind;
+    finding.line = line_;
+    finding.column = column;
+    finding.entry = entry_;
+    finding.field = field_;
+    finding.capacity = capacity_;
+    return finding;
+  }
+
+  void Report(FindingKind kind, std::uint64_t column) { sink_.Report(At(kind, column)); }
+
+  void KeepDropped(const std::uint8_t* from, std::size_t size) {
+    std::uint64_t first = capacity_ + 1 + dropped_size_;  // the column wanted next
+    if (dropped_size_ == kDroppedSample || column_ + size <= first) return;
+    std::size_t skip = static_cast<std::size_t>(first - column_);
+    std::size_t take = std::min(size - skip, kDroppedSample - dropped_size_);
+    std::memcpy(dropped_ + dropped_size_, from + skip, take);
+    dropped_size_ += take;
+  }
+
+  void Found(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
+    if (first_.byte_count > 0) return;
+    first_.column = column;
+    first_.code = c.code;
+    first_.byte_count = c.length;
+    std::memcpy(first_.bytes, bytes, c.length);
+  }
+
+  // Goes on with a character that the last piece began; returns where the
+  // rest of the piece starts. A byte that cannot go on with it settles the
+  // line as not UTF-8, and may be an LF: the rest starts there.
+  std::size_t ContinueCharacter(const std::uint8_t* from, std::size_t size) {
+    std::size_t i = 0;
+    while (pending_size_ > 0 && i < size) {
+      pending_[pending_size_++] = from[i++];
+      Utf8Char c = DecodeUtf8(pending_, pending_size_);
+      if (c.kind == Utf8Char::kInvalid) {
+        maybe_utf8_ = false;
+        // The bytes of the last piece that began it are weighed too.
+        if (!evidence_.settled()) {
+          evidence_.Add(pending_, pending_size_ - 1, 0, pending_column_, pending_before_);
+        }
+        pending_size_ = 0;
+        return i - 1;
+      }
+      if (c.kind == Utf8Char::kValid) {
+        Found(pending_column_, pending_, c);
+        pending_size_ = 0;
+      }
+    }
+    return i;
+  }
+
+  FindingSink& sink_;
+  bool lone_lf_found_ = false;
+  bool lf_in_line_found_ = false;
+  std::size_t line_lfs_ = 0;  // LFs found in the line, up to two
+  std::uint64_t first_lf_column_ = 0;
+  EightBitEvidence evidence_;
+  std::uint8_t last_byte_ = 0;  // of the piece before
+  std::uint8_t start_[2] = {};
+  std::size_t start_size_ = 0;
+  bool nul_found_ = false;
+  std::uint64_t nul_column_ = 0;  // of a NUL found in the line, not yet reported
+  std::uint64_t line_ = 1;
+  std::size_t entry_ = 0;
+  const char* field_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::uint64_t column_ = 1;
+  std::uint8_t dropped_[kDroppedSample] = {};
+  std::size_t dropped_size_ = 0;
+  bool maybe_utf8_ = true;
+  FirstCharacter first_;
+  std::uint8_t pending_[4] = {};
+  std::size_t pending_size_ = 0;
+  std::uint64_t pending_column_ = 0;
+  std::uint8_t pending_before_ = 0;  // the byte in front of them
+};
+
+// How many entries' findings are held back, so that a finding that explains
+// them can come first: the blank line that shifts every line after it.
+constexpr std::size_t kHeldEntries = 16;
+
+class HoldingSink final : public FindingSink {
+ public:
+  explicit HoldingSink(FindingSink& sink) : sink_(sink) {}
+
+  void Report(const Finding& finding) override {
+    if (holding_) {
+      held_.push_back(finding);
+    } else {
+      sink_.Report(finding);
+    }
+  }
+
+  // Reports `finding` ahead of whatever is held.
+  void ReportFirst(const Finding& finding) {
+    sink_.Report(finding);
+    Release();
+  }
+
+  // Drops what is held.
+  void Discard() { held_.clear(); }
+
+  // Reports what is held, and holds nothing from now on.
+  void Release() {
+    for (const Finding& finding : held_) sink_.Report(finding);
+    held_.clear();
+    holding_ = false;
+  }
+
+ private:
+  FindingSink& sink_;
+  std::vector<Finding> held_;
+  bool holding_ = true;
+};
+
+Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
+                    std::size_t entry) {
+  Finding finding{};
+  finding.kind = kind;
+  finding.line = line;
+  finding.column = column;
+  finding.entry = entry;
+  return finding;
+}
+
+std::string Where(const Finding& f) {
+  return "entry " + std::to_string(f.entry) + ", " + f.field;
+}
+
+}  // namespace
+
+std::string DescribeBlankName(std::uint64_t line, std::size_t entry) {
+  return "line " + std::to_string(line) + " is blank, and the converter takes it as the name "
+         "of entry " + std::to_string(entry) + ", so that every line after it fills the field "
+         "after the one it was meant for; if blank lines stand between the entries, ";
+}
+
+std::string DescribeFinding(const Finding& f) {
+  switch (f.kind) {
+    case FindingKind::kCut: {
+      std::string dropped;
+      for (std::size_t i = 0; i < f.dropped_size; ++i) AppendCp437AsUtf8(f.dropped[i], dropped);
+      return Where(f) + ": the line has " + std::to_string(f.capacity + f.count) +
+             " bytes and the field holds " + std::to_string(f.capacity) +
+             "; the converter drops the last " + std::to_string(f.count) +
+             ", from here on: \"" + ShownText(dropped) + (f.count > f.dropped_size ? "..." : "") +
+             "\"";
+    }
+    case FindingKind::kNotText:
+      return "a NUL byte, which a text list hardly ever holds: the file does not look like "
+             "a list (a record file, perhaps, or a picture), though the converter reads it "
+             "as one";
+    case FindingKind::kBlankLineGroups:
+      return DescribeBlankName(f.line, f.entry) + "make the list with bbslist-import --paragraphs";
+    case FindingKind::kLoneLf:
+      return Where(f) +
+             ": LF without a CR in front of it, which the converter does not take as a "
+             "line end; a list saved with LF line ends reads as one long line "
+             "(reported once); make a list with CR LF line ends with bbslist-import";
+    case FindingKind::kLfInLine:
+      return Where(f) +
+             ": an LF inside the line, which the converter keeps as a character of the "
+             "text (an MS-DOS screen shows it as \xe2\x97\x99) (reported once)";
+    case FindingKind::kCrCrLf:
+      return "the line ends in CR CR LF, as a list with CR LF line ends that was converted "
+             "once more has it: the converter reads such an end as a line end and an empty "
+             "line, so that every field after the first one shifts (reported once); make "
+             "the list right with bbslist-import";
+    case FindingKind::kWindows1252: {
+      std::string shown;
+      AppendCp437AsUtf8(f.bytes[0], shown);
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", f.bytes[0]);
+      return std::string("byte ") + hex + " and the others beyond ASCII read as Windows text "
+             "(Windows-1252), but the record file holds code page 437 and shows this one as " +
+             shown + "; import the list with bbslist-import --encoding windows-1252";
+    }
+    case FindingKind::kUtf16:
+      return "the list is UTF-16 text, as Windows saves \"Unicode\", which the converter "
+             "reads as single bytes, a NUL beside each letter; make a list of it with "
+             "bbslist-import, which reads UTF-16";
+    case FindingKind::kUtf8: {
+      std::string bytes, shown;
+      char hex[4];
+      for (std::size_t i = 0; i < f.byte_count; ++i) {
+        std::snprintf(hex, sizeof hex, "%s%02X", i > 0 ? " " : "", f.bytes[i]);
+        bytes += hex;
+        AppendCp437AsUtf8(f.bytes[i], shown);
+      }
+      return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
+             " in UTF-8, but the record file holds code page 437 and shows them as " +
+             shown + "; save the list in code page 437, or convert it with "
+             "bbslist-import";
+    }
+    case FindingKind::kAfterEndMark:
+      return "Ctrl-Z ends the list here: the " + std::to_string(f.count) +
+             " bytes behind it are ignored";
+    case FindingKind::kTooMany:
+      return "entry " + std::to_string(f.entry) + " of " + std::to_string(f.count) +
+             " starts here, but the converter holds at most 512 entries: it stops "
+             "with status 1 and writes no BBSLIST.INF; split the list";
+    case FindingKind::kShortGroup:
+      if (f.count == 1 && f.blank) {
+        return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
+               " of its own, with every field empty; remove the blank line";
+      }
+      return "entry " + std::to_string(f.entry) + " has only " + std::to_string(f.count) +
+             " of its 8 lines before the list ends, so the fields from line" +
+             std::to_string(f.count + 1) + " on stay empty";
+    case FindingKind::kEmptyList:
+      return "the list is empty: the converter still makes one entry, with every "
+             "field empty";
+  }
+  return {};
+}
+
+const char* FindingKindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kCut: return "cut";
+    case FindingKind::kLoneLf: return "lone-lf";
+    case FindingKind::kLfInLine: return "lf-in-line";
+    case FindingKind::kCrCrLf: return "cr-cr-lf";
+    case FindingKind::kWindows1252: return "windows-1252";
+    case FindingKind::kUtf16: return "utf16";
+    case FindingKind::kUtf8: return "utf8";
+    case FindingKind::kAfterEndMark: return "after-end-mark";
+    case FindingKind::kTooMany: return "too-many";
+    case FindingKind::kShortGroup: return "short-entry";
+    case FindingKind::kEmptyList: return "empty-list";
+    case FindingKind::kBlankLineGroups: return "blank-line-groups";
+    case FindingKind::kNotText: return "not-text";
+  }
+  return "";
+}
+
+namespace {
+
+// Reads the entries of the list, reporting what is found in each.
+platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingSink& sink) {
+  bool shift_reported = false;
+  // A line that ended at a CR without an LF, and where: the first half of
+  // a CR CR LF line end, if an empty line ended by CR LF follows.
+  bool lone_cr = false;
+  std::uint64_t lone_cr_line = 0, lone_cr_column = 0;
+  bool cr_cr_lf_reported = false;
+  for (std::size_t entry = 1;; ++entry) {
+    if (entry > kTableSlots) {
+      Finding too_many = ListFinding(FindingKind::kTooMany, reader.line(), 1, entry);
+      // The entries the list holds in all, counted as the converter would
+      // read them on, so that a front end can show and split them.
+      ListEntry scratch;
+      for (too_many.count = entry;; ++too_many.count) {
+        ForEachTextField(scratch, [&](const char*, auto& field) { reader.ReadLine(field); });
+        if (!reader.error().ok()) return reader.error();
+        if (reader.AtEnd()) break;
+      }
+      sink.Report(too_many);
+      scanner.ReportEightBit();
+      return {};
+    }
+    if (entry == kHeldEntries + 1) sink.Release();
+    std::uint64_t first_line = reader.line();
+    std::size_t lines = 0;
+    bool blank = false;
+    bool blank_name = false;
+    bool text_after_name = false;
+    ListEntry scratch;
+    std::size_t index = 0;
+    ForEachTextField(scratch, [&](const char* label, auto& field) {
+      bool is_name = index++ == 0;
+      scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
+      std::uint64_t start = reader.position();
+      LineInfo info = reader.ReadLine(field, &scanner);
+      scanner.EndLine(info.end);
+      std::uint64_t end_bytes = reader.position() - start - info.length;
+      if (info.end == LineEnd::kCr) {
+        if (lone_cr && info.length == 0 && end_bytes == 2 && !cr_cr_lf_reported) {
+          cr_cr_lf_reported = true;
+          sink.Report(ListFinding(FindingKind::kCrCrLf, lone_cr_line, lone_cr_column, 0));
+        }
+        lone_cr = end_bytes == 1;
+        lone_cr_line = info.line;
+        lone_cr_column = info.length + 1;
+      }
+      if (info.length > info.kept) {
+        Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
+        cut.field = label;
+        cut.capacity = sizeof field.chars;
+        cut.count = info.length - info.kept;
+        cut.dropped_size = scanner.dropped_size();
+        std::memcpy(cut.dropped, scanner.dropped(), cut.dropped_size);
+        sink.Report(cut);
+      }
+      // A line is there if it has text or a line end; the lines that the
+      // end of the list cuts off read as empty.
+      if (info.length > 0 || info.end == LineEnd::kCr) {
+        if (++lines == 1) blank = info.length == 0;
+      }
+      if (is_name) {
+        blank_name = info.length == info.kept &&
+                     IsBlankLine({reinterpret_cast<const char*>(field.chars), info.kept});
+      } else if (info.length > 0) {
+        text_after_name = true;
+      }
+    });
+    bool at_end = reader.AtEnd();
+    if (!reader.error().ok()) return reader.error();
+    if (entry == 1 && scanner.Utf16()) {
+      // What UTF-16's bytes give the converter says nothing more.
+      sink.Discard();
+      sink.ReportFirst(ListFinding(FindingKind::kUtf16, 1, 1, 0));
+      return {};
+    }
+    if (blank_name && (text_after_name || !at_end) && !shift_reported) {
+      shift_reported = true;
+      Finding shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
+      sink.ReportFirst(shift);
+    }
+    if (!at_end) continue;
+    if (lines == 0) {
+      sink.Report(ListFinding(FindingKind::kEmptyList, first_line, 1, entry));
+    } else if (lines < kTextFields) {
+      Finding group = ListFinding(FindingKind::kShortGroup, first_line, 1, entry);
+      group.count = lines;
+      group.blank = blank;
+      sink.Report(group);
+    }
+    break;
+  }
+  scanner.ReportEightBit();
+  if (reader.AtEndMark()) {
+    std::uint64_t line = reader.line(), column = reader.column();
+    TextScanner::AfterEndMark watcher(scanner, line, column);
+    std::uint64_t ignored = reader.CountBytesAfterEndMark(&watcher);
+    if (!reader.error().ok()) return reader.error();
+    if (ignored > 0) {
+      Finding rest = ListFinding(FindingKind::kAfterEndMark, line, column, 0);
+      rest.count = ignored;
+      sink.Report(rest);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+platform::OsError CheckList(platform::FileHandle list, FindingSink& final_sink) {
+  auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
+  ListReader reader(list, buffer->bytes);
+  HoldingSink sink(final_sink);
+  TextScanner scanner(sink);
+  platform::OsError error = ReadEntries(reader, scanner, sink);
+  sink.Release();
+  return error;
+}

@@ -1,0 +1,666 @@
+#include "companions/list_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "charset/cp437.h"
+#include "charset/eight_bit_evidence.h"
+#include "charset/shown_text.h"
+#include "charset/substitutes.h"
+#include "charset/utf16.h"
+#include "charset/utf8.h"
+#include "charset/windows1252.h"
+#include "companions/list_check.h"
+#include "list/list_bytes.h"
+#include "list/list_entry.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string Hex(std::uint8_t byte) {
+  char hex[4];
+  std::snprintf(hex, sizeof hex, "%02X", byte);
+  return hex;
+}
+
+// Whether the CR at `at` of `text` begins a run of CRs with an LF behind
+// it; `lf` is then the LF's place.
+bool CrRunBeforeLf(std::string_view text, std::size_t at, std::size_t& lf) {
+  lf = text.find_first_not_of('\r', at);
+  return lf != text.npos && text[lf] == '\n';
+}
+
+// Calls `line(text, number, cr_run)` for each line of `text`, ended by LF,
+// CR LF or CR, or by several CRs in front of an LF (then `cr_run`); a line
+// end at the very end starts no other line. `line` returns false to stop.
+template <class Line>
+void ForEachLine(std::string_view text, Line&& line) {
+  std::uint64_t number = 1;
+  std::size_t lone_crs_until = 0;  // the CRs before it have no LF behind them
+  for (std::size_t start = 0; start < text.size(); ++number) {
+    std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::size_t next = end + 1;
+    bool cr_run = false;
+    if (end < text.size() && text[end] == '\r' && end >= lone_crs_until) {
+      std::size_t lf;
+      if (CrRunBeforeLf(text, end, lf)) {
+        cr_run = lf - end > 1;
+        next = lf + 1;
+      } else {
+        lone_crs_until = lf;  // each of these CRs ends a line of its own
+      }
+    }
+    if (!line(text.substr(start, end - start), number, cr_run)) return;
+    start = next;
+  }
+}
+
+// The line and column of byte `offset` of `text`, lines ended as
+// ForEachLine ends them; columns count UTF-8 characters, or with `bytes`
+// bytes.
+InputPosition PositionIn(std::string_view text, std::size_t offset, bool bytes = false) {
+  InputPosition at{1, 1};
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset;) {
+    if (text[i] == '\r') {
+      std::size_t lf;
+      if (CrRunBeforeLf(text, i, lf)) {
+        if (offset <= lf) break;  // in the line end
+        i = lf + 1;
+        ++at.line;
+      } else {
+        std::size_t ends = std::min(lf == text.npos ? text.size() : lf, offset) - i;
+        at.line += ends;
+        i += ends;
+      }
+      at.column = 1;
+      continue;
+    }
+    if (text[i] == '\n') {
+      ++at.line;
+      at.column = 1;
+    } else if (bytes || (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    ++i;
+  }
+  return at;
+}
+
+// The error for a UTF-16 text that stops at byte `fault` of `bytes` (its
+// mark left out), `decoded` being what came before.
+ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_view decoded) {
+  ImportMessage message;
+  message.error = true;
+  message.kind = ImportKind::kNotUtf16;
+  message.at = PositionIn(decoded, decoded.size());
+  message.text = bytes.size() - fault == 1
+                     ? "an odd byte at the end, which UTF-16 has no use for"
+                     : "a surrogate without its pair, which is not UTF-16";
+  return message;
+}
+
+}  // namespace
+
+bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                DecodedText& decoded) {
+  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
+    Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
+    decoded.storage = std::move(utf16.utf8);
+    if (utf16.fault) {
+      builder.Say(Utf16Fault(input.substr(2), *utf16.fault, decoded.storage));
+      return false;
+    }
+    decoded.text = decoded.storage;
+    if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
+    decoded.characters = true;
+    return true;
+  }
+  if (input.starts_with(kUtf8Mark)) {
+    input.remove_prefix(kUtf8Mark.size());
+    if (encoding != TextEncoding::kUtf8) {
+      builder.Warn(ImportKind::kByteOrderMark, {1, 1},
+                   std::string("the input begins with a UTF-8 byte order mark, which is no "
+                               "text of a list read as ") +
+                       (encoding == TextEncoding::kCp437 ? "code page 437" : "Windows-1252") +
+                       ": it is left out");
+    }
+  }
+  if (encoding == TextEncoding::kWindows1252) {
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      auto byte = static_cast<std::uint8_t>(input[i]);
+      std::optional<char32_t> code = Windows1252ToUnicode(byte);
+      if (!code) {
+        builder.Fail(ImportKind::kNotWindows1252, PositionIn(input, i, true),
+                     "byte " + Hex(byte) + " stands for no character in Windows-1252");
+        return false;
+      }
+      AppendUtf8(*code, decoded.storage);
+    }
+    decoded.text = decoded.storage;
+    decoded.characters = true;
+    return true;
+  }
+  decoded.text = input;
+  if (encoding == TextEncoding::kCp437) {
+    decoded.cp437 = true;
+  } else {
+    builder.HintAtEncodingOf(decoded.text);
+  }
+  return true;
+}
+
+namespace {
+
+// What composes the glyphs of `bytes` of code page 437 as a screen shows
+// them, for naming what is written.
+std::string GlyphsOf(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), out);
+  return out;
+}
+
+}  // namespace
+
+const char* ImportKindName(ImportKind kind) {
+  switch (kind) {
+    case ImportKind::kNotUtf8: return "not-utf8";
+    case ImportKind::kNotWindows1252: return "not-windows-1252";
+    case ImportKind::kNotUtf16: return "not-utf16";
+    case ImportKind::kNoForm: return "no-form";
+    case ImportKind::kNeedsSubstitute: return "needs-substitute";
+    case ImportKind::kUnfitSubstitute: return "unfit-substitute";
+    case ImportKind::kCr: return "cr";
+    case ImportKind::kEndMark: return "end-mark";
+    case ImportKind::kNinthLine: return "ninth-line";
+    case ImportKind::kTooMany: return "too-many";
+    case ImportKind::kNotJson: return "not-json";
+    case ImportKind::kNotDumpJson: return "not-dump-json";
+    case ImportKind::kNotCsv: return "not-csv";
+    case ImportKind::kLineBreak: return "line-break";
+    case ImportKind::kUnknownKey: return "unknown-key";
+    case ImportKind::kDuplicateKey: return "duplicate-key";
+    case ImportKind::kBadValue: return "bad-value";
+    case ImportKind::kBadEdit: return "bad-edit";
+    case ImportKind::kNoSuchEntry: return "no-such-entry";
+    case ImportKind::kListFull: return "list-full";
+    case ImportKind::kWouldEmpty: return "would-empty";
+    case ImportKind::kDumpJson: return "dump-json";
+    case ImportKind::kCsvHeader: return "csv-header";
+    case ImportKind::kCannotRead: return "cannot-read";
+    case ImportKind::kTooLarge: return "too-large";
+    case ImportKind::kCannotWrite: return "cannot-write";
+    case ImportKind::kSubstituted: return "substituted";
+    case ImportKind::kLonger: return "longer";
+    case ImportKind::kBlankLineGroups: return "blank-line-groups";
+    case ImportKind::kParagraphGap: return "paragraph-gap";
+    case ImportKind::kEmptyInput: return "empty";
+    case ImportKind::kShortLast: return "short-entry";
+    case ImportKind::kValueDropped: return "value-dropped";
+    case ImportKind::kCrRun: return "cr-run";
+    case ImportKind::kByteOrderMark: return "byte-order-mark";
+    case ImportKind::kNotShown: return "not-shown";
+    case ImportKind::kFromTerminal: return "from-terminal";
+  }
+  return "";
+}
+
+ImportMessage MessageAbout(ImportKind kind, InputPosition at, std::size_t entry,
+                           std::size_t field, std::string words) {
+  ImportMessage message;
+  message.kind = kind;
+  message.at = at;
+  message.entry = entry;
+  message.field = field;
+  message.text = "entry " + std::to_string(entry) + ", " + FieldLabel(field) + ": " + words;
+  return message;
+}
+
+void ListBuilder::Warn(ImportKind kind, InputPosition at, std::string text) {
+  Report(false, [&] {
+    ImportMessage message;
+    message.kind = kind;
+    message.at = at;
+    message.text = std::move(text);
+    return message;
+  });
+}
+
+void ListBuilder::Fail(ImportKind kind, InputPosition at, std::string text) {
+  Report(true, [&] {
+    ImportMessage message;
+    message.kind = kind;
+    message.at = at;
+    message.text = std::move(text);
+    return message;
+  });
+}
+
+const std::string& ListBuilder::Hint() {
+  if (hinted_text_) {
+    std::string_view text = *std::exchange(hinted_text_, std::nullopt);
+    auto verdict = WeighEightBitText(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     text.size());
+    bool windows = verdict == EightBitEvidence::Verdict::kWindows1252;
+    hint_ = windows ? "; the list looks like a Windows text: import it with --encoding "
+                      "windows-1252 (or --encoding cp437 for one from MS-DOS)"
+                    : "; the list looks like code page 437, as MS-DOS wrote it: import it "
+                      "with --encoding cp437 (or --encoding windows-1252 for a Windows text)";
+    hint_options_ = {"--encoding cp437", "--encoding windows-1252"};
+    if (windows) std::swap(hint_options_[0], hint_options_[1]);
+  }
+  return hint_;
+}
+
+// A text being added: where it goes and what was written of it.
+struct ListBuilder::Text {
+  std::size_t entry;
+  std::size_t field;
+  const Locator& locate;
+  std::size_t characters = 0;  // of code page 437, written
+  std::size_t cut_at = 0;      // the offset of the first character past the field
+};
+
+bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
+  auto fail = [&](ImportKind kind, std::string words, std::string substitute = {},
+                  std::vector<std::string> options = {}) {
+    Report(true, [&] {
+      ImportMessage message =
+          MessageAbout(kind, text.locate(offset), text.entry, text.field, std::move(words));
+      message.character = code;
+      message.substitute = std::move(substitute);
+      message.options = std::move(options);
+      return message;
+    });
+    return false;
+  };
+  // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
+  // would end the line or the list.
+  auto given = [&] {
+    return code < 0x20 ? std::string() : " (given as " + DescribeCharacter(code) + ")";
+  };
+  std::optional<std::uint8_t> byte = Cp437FromUnicode(code);
+  if (byte == kCr) return fail(ImportKind::kCr, "a CR, which would end the line here" + given());
+  if (byte == kEndMark) {
+    return fail(ImportKind::kEndMark, "a Ctrl-Z, which would end the list here" + given());
+  }
+  std::string written;
+  if (byte) {
+    written = static_cast<char>(*byte);
+  } else {
+    std::optional<std::string_view> substitute = SubstituteFor(code);
+    if (!substitute) {
+      return fail(ImportKind::kNoForm,
+                  DescribeCharacter(code) + " has no form in code page 437, and no substitute");
+    }
+    // A substitute is text too: each of its characters is written as code
+    // page 437 has it, and named as it is written.
+    for (std::size_t i = 0; i < substitute->size();) {
+      Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(substitute->data()) + i,
+                              substitute->size() - i);
+      written += static_cast<char>(Cp437FromUnicode(c.code).value_or('?'));
+      i += c.length;
+    }
+    // Named as it is written; worked out only for a message that is shown.
+    auto shown = [&] { return ShownText(GlyphsOf(written)); };
+    for (char w : written) {
+      auto b = static_cast<std::uint8_t>(w);
+      if (b == kCr || b == kLf || b == kEndMark) {
+        return fail(ImportKind::kUnfitSubstitute,
+                    DescribeCharacter(code) + " has no form in code page 437, and its nearest, " +
+                        shown() + ", is written as " +
+                        (b == kCr   ? "a CR, which would end the line"
+                         : b == kLf ? "an LF, which editors take as a line end"
+                                    : "a Ctrl-Z, which would end the list"),
+                    shown());
+      }
+    }
+    if (!substitute_) {
+      return fail(ImportKind::kNeedsSubstitute,
+                  DescribeCharacter(code) +
+                      " has no form in code page 437; with --substitute it becomes " + shown(),
+                  shown(), {"--substitute"});
+    }
+    Report(false, [&] {
+      ImportMessage message = MessageAbout(
+          ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
+          DescribeCharacter(code) + " becomes " + shown() + ", which code page 437 has");
+      message.character = code;
+      message.substitute = shown();
+      return message;
+    });
+  }
+  std::size_t capacity = FieldCapacity(text.field);
+  if (text.characters <= capacity && text.characters + written.size() > capacity) {
+    text.cut_at = offset;
+  }
+  text.characters += written.size();
+  result_.list += written;
+  return true;
+}
+
+void ListBuilder::EndText(const Text& text) {
+  result_.list += "\r\n";
+  std::size_t capacity = FieldCapacity(text.field);
+  if (text.characters <= capacity) return;
+  Report(false, [&] {
+    return MessageAbout(ImportKind::kLonger, text.locate(text.cut_at), text.entry, text.field,
+                        std::to_string(text.characters) + " characters, and the field holds " +
+                            std::to_string(capacity) + "; the converter drops the last " +
+                            std::to_string(text.characters - capacity) + ", from here on");
+  });
+}
+
+void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t field,
+                          const Locator& locate) {
+  Text state{entry, field, locate};
+  auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  // Characters are composed a segment at a time: each segment starts at a
+  // character that nothing before it can join, and holds the characters
+  // behind it that composing may change.
+  segment_.clear();
+  bool composing = false;
+  auto flush = [&] {
+    if (composing) Compose(segment_);
+    composing = false;
+    for (const PlacedCharacter& c : segment_) {
+      if (!Put(c.code, c.from, state)) return false;
+    }
+    segment_.clear();
+    return true;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // ASCII that ASCII follows joins nothing: the quick way.
+    if (bytes[i] < 0x80 && (i + 1 == text.size() || bytes[i + 1] < 0x80)) {
+      if (!flush() || !Put(bytes[i], i, state)) return;
+      ++i;
+      continue;
+    }
+    Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
+    if (c.kind != Utf8Char::kValid) break;
+    if (MayChangeWhenComposed(c.code)) {
+      composing = true;
+    } else if (!flush()) {
+      return;
+    }
+    segment_.push_back({c.code, i});
+    i += c.length;
+  }
+  if (!flush()) return;
+  if (i < text.size()) {
+    Report(true, [&] {
+      ImportMessage message = MessageAbout(ImportKind::kNotUtf8, locate(i), entry, field,
+                                           "byte " + Hex(bytes[i]) + " is not UTF-8" + Hint());
+      message.options = hint_options_;
+      return message;
+    });
+    return;
+  }
+  EndText(state);
+}
+
+void ListBuilder::AddCp437Text(std::string_view text, std::size_t entry, std::size_t field,
+                               const Locator& locate) {
+  Text state{entry, field, locate};
+  if (std::size_t mark = text.find(static_cast<char>(kEndMark)); mark != text.npos) {
+    Report(true, [&] {
+      return MessageAbout(ImportKind::kEndMark, locate(mark), entry, field,
+                          "a Ctrl-Z, which would end the list here");
+    });
+    return;
+  }
+  result_.list += text;
+  state.characters = text.size();
+  state.cut_at = FieldCapacity(field);
+  EndText(state);
+}
+
+ImportResult ListBuilder::Finish() {
+  InputPosition last = result_.messages.empty() ? InputPosition{1, 1} : result_.messages.back().at;
+  for (bool error : {true, false}) {
+    std::size_t said = error ? errors_ : warnings_;
+    if (said <= kShownMessages) continue;
+    ImportMessage more;
+    more.error = error;
+    more.at = last;
+    more.text = std::to_string(said - kShownMessages) + " more " +
+                (error ? "errors" : "warnings") + " not shown";
+    result_.messages.push_back(std::move(more));
+  }
+  if (result_.failed) result_.list.clear();
+  return std::move(result_);
+}
+
+namespace {
+
+// The lines of a text import, made into entries of eight lines or of a
+// paragraph each.
+class TextLines {
+ public:
+  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how)
+      : builder_(builder), decoded_(decoded), how_(how) {}
+
+  // Takes line `number`; false when the import cannot go on.
+  bool Take(std::string_view line, std::uint64_t number, bool cr_run) {
+    if (cr_run && !cr_run_told_) {
+      cr_run_told_ = true;
+      Utf8Columns columns(line);
+      builder_.Warn(ImportKind::kCrRun,
+                    {number, decoded_.characters ? columns.At(line.size()) : line.size() + 1},
+                    "the line ends in CRs doubled in front of an LF, as a list with CR LF "
+                    "line ends that was converted once more has them: each such end is taken "
+                    "as one line end (reported once)");
+    }
+    bool blank = IsBlankLine(line);
+    no_text_ = no_text_ && blank;
+    const std::uint64_t blank_before = std::exchange(blank_name_, 0);
+    if (blank_before != 0 && !shift_told_ && !blank) {
+      shift_told_ = true;
+      ImportMessage message;
+      message.kind = ImportKind::kBlankLineGroups;
+      message.at = {blank_before, 1};
+      message.entry = entries_;
+      message.options = {"--paragraphs"};
+      message.text = DescribeBlankName(blank_before, entries_) + "import with --paragraphs";
+      builder_.Say(std::move(message));
+    }
+    if (how_.paragraphs) {
+      if (blank) {
+        EndParagraph(number);
+        return true;
+      }
+      if (field_ == kTextFields) {
+        builder_.Fail(ImportKind::kNinthLine, {number, 1},
+                      "entry " + std::to_string(entries_) +
+                          " has a ninth line here: an entry holds 8, and a blank line ends it");
+        return false;
+      }
+    } else if (field_ == kTextFields) {
+      field_ = 0;
+    }
+    if (field_ == 0) {
+      entry_line_ = number;
+      if (++entries_ > kTableSlots) {
+        builder_.Fail(ImportKind::kTooMany, {number, 1},
+                      "this line starts entry 513, and a list holds at most 512");
+        return false;
+      }
+      blank_name_ = !how_.paragraphs && blank ? number : 0;
+      if (how_.paragraphs && blank_run_ > 0) {
+        gap_ = {blank_at_, blank_run_, lines_before_gap_, entries_ - 1};
+      }
+      blank_run_ = 0;
+    }
+    Add(line, number);
+    return true;
+  }
+
+  void Finish() {
+    if (entries_ == 0) {
+      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+                    "the input is empty, and so is the list: the converter still makes one "
+                    "entry, with every field empty");
+    } else if (how_.paragraphs) {
+      EndParagraph(entry_line_);
+    } else if (field_ < kTextFields && !builder_.failed()) {
+      ImportMessage message;
+      message.kind = ImportKind::kShortLast;
+      message.at = {entry_line_, 1};
+      message.entry = entries_;
+      message.text = "the last entry, " + std::to_string(entries_) + ", has only " +
+                     std::to_string(field_) + " of its 8 lines, so the fields from line" +
+                     std::to_string(field_ + 1) + " on stay empty";
+      builder_.Say(std::move(message));
+    }
+  }
+
+  bool no_text() const { return no_text_; }
+
+ private:
+  // A blank line that ends a paragraph, and the lines of the paragraph
+  // before it, which may be one entry with an empty field between them.
+  struct Gap {
+    std::uint64_t line = 0;    // the first blank line
+    std::size_t blanks = 0;    // blank lines in a row
+    std::size_t before = 0;    // lines of the paragraph before them
+    std::size_t entry = 0;     // the entry that paragraph made
+  };
+
+  void Add(std::string_view line, std::uint64_t number) {
+    Utf8Columns columns(line);
+    bool characters = decoded_.characters;
+    auto locate = [&](std::size_t offset) {
+      return InputPosition{number, characters ? columns.At(offset) : offset + 1};
+    };
+    if (decoded_.cp437) {
+      builder_.AddCp437Text(line, entries_, field_, locate);
+    } else {
+      builder_.AddText(line, entries_, field_, locate);
+    }
+    ++field_;
+  }
+
+  // Ends a paragraph at the blank line `number`, or at the end of the text:
+  // the fields that no line reached are empty.
+  void EndParagraph(std::uint64_t number) {
+    if (field_ == 0) {
+      blank_run_ += blank_run_ > 0;
+      return;
+    }
+    std::size_t lines = field_;
+    while (field_ < kTextFields) Add("", number);
+    field_ = 0;
+    if (gap_.blanks == 1 && !gap_told_ && gap_.before + 1 + lines <= kTextFields) {
+      gap_told_ = true;
+      ImportMessage message;
+      message.kind = ImportKind::kParagraphGap;
+      message.at = {gap_.line, 1};
+      message.entry = gap_.entry;
+      message.text =
+          "line " + std::to_string(gap_.line) + " is blank, and ends entry " +
+          std::to_string(gap_.entry) + " of " + std::to_string(gap_.before) +
+          " lines; entry " + std::to_string(gap_.entry + 1) + ", of the " +
+          std::to_string(lines) + " lines after it, would fit in the same entry with it: if " +
+          "it stands for an empty field, the two are one entry, which paragraphs cannot " +
+          "hold; write each entry as its eight lines, empty ones too, without --paragraphs " +
+          "(reported once)";
+      builder_.Say(std::move(message));
+    }
+    gap_ = {};
+    lines_before_gap_ = lines;
+    blank_at_ = number;
+    blank_run_ = 1;
+  }
+
+  ListBuilder& builder_;
+  const DecodedText& decoded_;
+  const TextImport& how_;
+  std::size_t entries_ = 0;       // entries begun
+  std::size_t field_ = 0;         // the next field of the last of them
+  std::uint64_t entry_line_ = 1;  // the line it began on
+  // A blank line that starts an entry, straight followed by text: blank
+  // lines between the entries, which shift every line after them. An entry
+  // of nothing but blank lines is left alone.
+  std::uint64_t blank_name_ = 0;
+  bool shift_told_ = false;
+  bool cr_run_told_ = false;
+  bool no_text_ = true;
+  // In paragraphs: the blank lines since the last paragraph ended.
+  std::uint64_t blank_at_ = 0;
+  std::size_t blank_run_ = 0;
+  std::size_t lines_before_gap_ = 0;
+  Gap gap_;
+  bool gap_told_ = false;
+};
+
+}  // namespace
+
+TextPlaces::TextPlaces(std::string_view text, bool characters)
+    : text_(text), characters_(characters) {
+  line_starts_.push_back(0);
+  for (std::size_t at = text_.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text_.find_first_of("\r\n", at + 1)) {
+    if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') ++at;
+    line_starts_.push_back(at + 1);
+  }
+}
+
+InputPosition TextPlaces::At(std::size_t offset) {
+  if (offset > text_.size()) offset = text_.size();
+  auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
+  std::size_t start = line_starts_[line - 1];
+  if (!characters_) return {line, offset - start + 1};
+  if (columns_line_ != line) {
+    std::size_t end = line < line_starts_.size() ? line_starts_[line] : text_.size();
+    columns_.emplace(text_.substr(start, end - start));
+    columns_line_ = line;
+  }
+  return {line, columns_->At(offset - start)};
+}
+
+ImportResult ImportText(std::string_view input, const TextImport& how) {
+  ListBuilder builder(how.substitute);
+  DecodedText decoded;
+  if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
+  // Ctrl-Z from the first one on, with nothing behind, is the end mark and
+  // the padding of a file saved in whole blocks.
+  std::string_view text = decoded.text;
+  text = text.substr(0, text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
+  TextLines lines(builder, decoded, how);
+  ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
+    return lines.Take(line, number, cr_run);
+  });
+  if (!builder.failed()) lines.Finish();
+  ImportResult result = builder.Finish();
+  result.no_text = lines.no_text();
+  return result;
+}
+
+JsonText DecodeJsonText(std::string_view input) {
+  JsonText json;
+  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
+    Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
+    json.storage = std::move(utf16.utf8);
+    if (utf16.fault) json.fault = Utf16Fault(input.substr(2), *utf16.fault, json.storage);
+    json.text = json.storage;
+    json.characters = true;
+  } else {
+    json.text = input;
+  }
+  if (json.text.starts_with(kUtf8Mark)) json.text.remove_prefix(kUtf8Mark.size());
+  return json;
+}
+
+bool LooksLikeDumpJson(std::string_view input) {
+  JsonText json = DecodeJsonText(input);
+  std::string_view text = json.text;
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == text.npos || text[at] != '[') return false;
+  at = text.find_first_not_of(" \t\r\n", at + 1);
+  return at != text.npos && (text[at] == '{' || text[at] == ']');
+}

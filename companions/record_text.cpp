@@ -1,0 +1,130 @@
+#include "companions/record_text.h"
+
+#include "charset/cp437.h"
+#include "charset/shown_text.h"
+#include "charset/utf8.h"
+#include "list/list_bytes.h"
+
+std::string_view TextOf(const TextField& field) {
+  std::size_t length = field.length < field.capacity ? field.length : field.capacity;
+  return {reinterpret_cast<const char*>(field.chars), length};
+}
+
+FieldFault FaultOf(const TextField& field) {
+  if (field.length > field.capacity) return FieldFault::kTooLong;
+  for (char c : TextOf(field)) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte == kCr) return FieldFault::kHoldsCr;
+    if (byte == kEndMark) return FieldFault::kHoldsEndMark;
+  }
+  return FieldFault::kNone;
+}
+
+void AppendAsList(const ListEntry& entry, std::string& out) {
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += TextOf(field);
+    out += "\r\n";
+  }
+}
+
+void AppendJsonString(std::string_view text, TextCoding coding, std::string& out) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x80 && coding == TextCoding::kUtf8) {
+      // The controls beyond ASCII, C1 and the bidirectional ones, are
+      // escaped too, so that a terminal shows the JSON as it is.
+      Utf8Char u = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i,
+                              text.size() - i);
+      if (u.kind == Utf8Char::kValid && IsUnsafeToShow(u.code)) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[u.code >> shift & 0xF];
+        i += u.length - 1;
+        continue;
+      }
+    }
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else if (byte >= 0x80 && coding == TextCoding::kCp437) {
+          AppendCp437AsUtf8(byte, out);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendAsJson(const ListEntry& entry, std::string& out) {
+  out += '{';
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += '"';
+    out += field.label;
+    out += "\": ";
+    AppendJsonString(TextOf(field), TextCoding::kCp437, out);
+    out += ", ";
+  }
+  out += "\"value\": ";
+  out += std::to_string(ValueOf(entry));
+  out += '}';
+}
+
+void AppendCsvHeader(std::string& out) {
+  static const ListEntry empty{};
+  const char* separator = "";
+  for (const TextField& field : TextFieldsOf(empty)) {
+    out += separator;
+    out += field.label;
+    separator = ",";
+  }
+  out += "\r\n";
+}
+
+void AppendAsCsv(const ListEntry& entry, std::string& out) {
+  const char* separator = "";
+  for (const TextField& field : TextFieldsOf(entry)) {
+    out += separator;
+    separator = ",";
+    std::string cell;
+    for (char c : TextOf(field)) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), cell);
+    bool quoted = cell.find_first_of(",;\"") != std::string::npos ||
+                  (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ' ||
+                                     cell.front() == '\t' || cell.back() == '\t'));
+    if (!quoted) {
+      out += cell;
+      continue;
+    }
+    out += '"';
+    for (char c : cell) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  out += "\r\n";
+}
+
+void AppendFieldsAsJson(std::string& out) {
+  static const ListEntry empty{};
+  out += '[';
+  for (const TextField& field : TextFieldsOf(empty)) {
+    out += out.size() > 1 ? ",\n  " : "\n  ";
+    out += "{\"name\": \"";
+    out += field.label;
+    out += "\", \"capacity\": " + std::to_string(field.capacity) + "}";
+  }
+  out += "\n]\n";
+}

@@ -1,0 +1,339 @@
+// The two imports: what list each makes, and where each error and warning
+// points in its input.
+#include "companions/list_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+
+namespace {
+
+struct Said {
+  bool error;
+  std::uint64_t line;
+  std::uint64_t column;
+  std::string words;  // a part of the text
+};
+
+struct ImportCase {
+  const char* what;
+  std::string input;
+  std::string list;  // what is made; empty with an error
+  std::vector<Said> messages;
+};
+
+void Expect(const ImportCase& c, const ImportResult& got) {
+  SCOPED_TRACE(c.what);
+  EXPECT_EQ(got.list, c.list);
+  bool any_error = false;
+  ASSERT_EQ(got.messages.size(), c.messages.size());
+  for (std::size_t i = 0; i < c.messages.size(); ++i) {
+    const ImportMessage& m = got.messages[i];
+    any_error = any_error || m.error;
+    EXPECT_EQ(m.error, c.messages[i].error) << m.text;
+    EXPECT_EQ(m.at.line, c.messages[i].line) << m.text;
+    EXPECT_EQ(m.at.column, c.messages[i].column) << m.text;
+    EXPECT_NE(m.text.find(c.messages[i].words), std::string::npos) << m.text;
+  }
+  EXPECT_EQ(got.failed, any_error);
+}
+
+std::string Lines(const std::vector<std::string>& texts) {
+  std::string list;
+  for (std::size_t i = 0; i < 8; ++i) list += (i < texts.size() ? texts[i] : "") + "\r\n";
+  return list;
+}
+
+const std::string kEight = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n";
+
+TEST(ImportText, MakesCodePage437LinesWithCrLf) {
+  const std::vector<ImportCase> cases = {
+      {"LF ends", "a\nb\nc\nd\ne\nf\ng\nh\n", kEight, {}},
+      {"CR LF ends", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n", kEight, {}},
+      {"CR ends", "a\rb\rc\rd\re\rf\rg\rh\r", kEight, {}},
+      {"mixed ends, and a last line without one", "a\nb\r\nc\rd\ne\nf\ng\nh", kEight, {}},
+      {"a byte order mark is skipped", "\xEF\xBB\xBF" "a\nb\nc\nd\ne\nf\ng\nh", kEight, {}},
+      {"blank lines are lines, LF CR is two ends", "\n\n\n\n\n\n\n\r", Lines({}), {}},
+      {"letters and box drawing",
+       "Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n2\n3\n4\n5\n6\n7\n8\n",
+       "Z\x81rich \xc9\xcd\xbb\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"control characters and tabs pass", "\t\x01x\n2\n3\n4\n5\n6\n7\n8\n",
+       "\t\x01x\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"a line longer than its field is kept whole, with a warning",
+       "Z\xc3\xbcrich Bulletin Board\n(503) 555-01423\n3\n4\n5\n6\n7\n8\n",
+       "Z\x81rich Bulletin Board\r\n(503) 555-01423\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       {{false, 1, 22, "entry 1, name: 21 characters, and the field holds 20"},
+        {false, 2, 15, "entry 1, line2: 15 characters"}}},
+      {"a short last entry", "a\nb\nc\nd\ne\nf\ng\nh\nnext\n",
+       kEight + "next\r\n", {{false, 9, 1, "the last entry, 2, has only 1 of its 8 lines"}}},
+      {"empty input", "", "", {{false, 1, 1, "the input is empty"}}},
+      {"no code page 437 form", "a\nPrice \xe2\x82\xac" "5, \xe2\x80\x9cquoted\xe2\x80\x9d\n",
+       "", {{true, 2, 7, "\xe2\x82\xac (U+20AC) has no form in code page 437"}}},
+      {"an emoji", "\xf0\x9f\x98\x80", "", {{true, 1, 1, "(U+1F600) has no form"}}},
+      {"not UTF-8: a code page 437 byte", "ok\nCaf\x82\n", "",
+       {{true, 2, 4, "byte 82 is not UTF-8"}}},
+      {"not UTF-8: an overlong form and a surrogate", "\xc0\xaf\n\xed\xa0\x80\n", "",
+       {{true, 1, 1, "byte C0"}, {true, 2, 1, "byte ED"}}},
+      {"a Ctrl-Z", "a\x1a" "b\n", "", {{true, 1, 2, "a Ctrl-Z, which would end the list"}}},
+  };
+  for (const ImportCase& c : cases) Expect(c, ImportText(c.input));
+}
+
+// Text that today's editors write, read the ways a user may ask for.
+TEST(ImportText, ReadsEachWayAsked) {
+  struct Case {
+    ImportCase c;
+    TextImport how;
+  };
+  TextImport paragraphs;
+  paragraphs.paragraphs = true;
+  TextImport substitute;
+  substitute.substitute = true;
+  TextImport cp437;
+  cp437.encoding = TextEncoding::kCp437;
+  TextImport windows;
+  windows.encoding = TextEncoding::kWindows1252;
+  TextImport windows_substitute = windows;
+  windows_substitute.substitute = true;
+  const std::string utf16_le = std::string("\xFF\xFE", 2) + std::string("Z\0\xFC\0r\0\n\0", 8) +
+                               std::string("\x3D\xD8\x00\xDE", 4);  // U+1F600, no form
+  const std::string utf16_be = std::string("\xFE\xFF", 2) + std::string("\0Z\0\xFC\0r\0\n", 8) +
+                               std::string("\0\xE3", 2);
+  const Case cases[] = {
+      {{"paragraphs: blank lines end entries, several count as one, none at the edges",
+        "\n\na\nb\n\n\n \t\nc\n\n", Lines({"a", "b"}) + Lines({"c"}), {}}, paragraphs},
+      {{"blank lines between entries, read as lines: told once, naming --paragraphs",
+        "a\nb\nc\nd\ne\nf\ng\nh\n\nx\n2\n3\n4\n5\n6\n7\n\ny\n",
+        kEight + "\r\nx\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n\r\ny\r\n",
+        {{false, 9, 1, "line 9 is blank, and the converter takes it as the name of entry 2"},
+         {false, 17, 1, "the last entry, 3, has only 2 of its 8 lines"}}}, {}},
+      {{"paragraphs: an entry of eight lines", "a\nb\nc\nd\ne\nf\ng\nh\n\nx\n",
+        kEight + Lines({"x"}), {}}, paragraphs},
+      {{"paragraphs: a ninth line is an error at its place", "a\nb\nc\nd\ne\nf\ng\nh\ni\n", "",
+        {{true, 9, 1, "entry 1 has a ninth line here"}}}, paragraphs},
+      {{"paragraphs: nothing but blank lines", "\n \n\n", "", {{false, 1, 1, "the input is empty"}}},
+       paragraphs},
+      {{"a substitute, with a warning at its place", "S\xc3\xa3o Paulo\n\xc5\x81\xc3\xb3" "d\xc5\xba\n",
+        "Sao Paulo\r\nL\xa2" "dz\r\n",
+        {{false, 1, 2, "\xc3\xa3 (U+00E3) becomes a"}, {false, 2, 1, "\xc5\x81 (U+0141) becomes L"},
+         {false, 2, 6, "\xc5\xba (U+017A) becomes z"},
+         {false, 1, 1, "the last entry, 1, has only 2 of its 8 lines"}}}, substitute},
+      {{"typographic quotes, dashes and the ellipsis",
+        "\xe2\x80\x9cHi\xe2\x80\x9d \xe2\x80\x98x\xe2\x80\x99 a\xe2\x80\x93" "b\xe2\x80\x94" "c\xe2\x80\xa6",
+        "\"Hi\" 'x' a-b-c...\r\n",
+        {{false, 1, 1, "becomes \""}, {false, 1, 6, "becomes \""}, {false, 1, 10, "becomes '"},
+         {false, 1, 14, "becomes '"}, {false, 1, 19, "becomes -"}, {false, 1, 23, "becomes -"},
+         {false, 1, 27, "becomes ..."}, {false, 1, 1, "has only 1 of its 8 lines"}}}, substitute},
+      {{"a substitute not asked for names --substitute", "S\xc3\xa3o\n", "",
+        {{true, 1, 2, "\xc3\xa3 (U+00E3) has no form in code page 437; with --substitute it "
+                      "becomes a"}}}, {}},
+      {{"a character without a substitute", "\xe2\x82\xac\n", "",
+        {{true, 1, 1, "\xe2\x82\xac (U+20AC) has no form in code page 437, and no substitute"}}},
+       substitute},
+      {{"a substitute that makes the text longer than its field",
+        "12345678901234567890\xe2\x80\xa6\n", "12345678901234567890...\r\n",
+        {{false, 1, 21, "becomes ..."}, {false, 1, 21, "23 characters, and the field holds 20"},
+         {false, 1, 1, "has only 1"}}}, substitute},
+      {{"code page 437 with LF ends is mended, every byte kept",
+        "\xc9\xcd\xbb Z\x81rich\n\x01\x7f\xff\n\n", "\xc9\xcd\xbb Z\x81rich\r\n\x01\x7f\xff\r\n\r\n",
+        {{false, 1, 1, "has only 3 of its 8 lines"}}}, cp437},
+      {{"code page 437: a Ctrl-Z inside a line", "ab\x1a" "c\n", "",
+        {{true, 1, 3, "a Ctrl-Z, which would end the list here"}}}, cp437},
+      {{"one Ctrl-Z at the very end ends the text", kEight.substr(0, 23) + "\x1a", kEight, {}}, {}},
+      {{"Windows-1252, and Latin-1 with it: caf\xe9 is caf\xc3\xa9, \x93 and \x94 quotes",
+        "caf\xe9 \x93q\x94\n\xc4\xe4\n", "caf\x82 \"q\"\r\n\x8e\x84\r\n",
+        {{false, 1, 6, "\xe2\x80\x9c (U+201C) becomes \""},
+         {false, 1, 8, "\xe2\x80\x9d (U+201D) becomes \""},
+         {false, 1, 1, "has only 2 of its 8 lines"}}}, windows_substitute},
+      {{"Windows-1252: a byte that stands for nothing", "ok\nx\x81\n", "",
+        {{true, 2, 2, "byte 81 stands for no character in Windows-1252"}}}, windows},
+      {{"UTF-16, little-endian", utf16_le, "",
+        {{true, 2, 1, "(U+1F600) has no form in code page 437"}}}, {}},
+      {{"UTF-16, big-endian", utf16_be, "Z\x81r\r\n\x61\r\n",
+        {{false, 2, 1, "\xc3\xa3 (U+00E3) becomes a"}, {false, 1, 1, "has only 2 of its 8"}}},
+       substitute},
+      {{"UTF-16: an odd byte at the end", std::string("\xFF\xFE" "a\0b", 5), "",
+        {{true, 1, 2, "an odd byte at the end"}}}, {}},
+      {{"UTF-16: a surrogate without its pair", std::string("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), "",
+        {{true, 1, 2, "a surrogate without its pair"}}}, {}},
+      {{"not UTF-8, and box drawing: the hint names cp437 first", "\xc9\xcd\xcd\xbb\n", "",
+        {{true, 1, 1, "byte C9 is not UTF-8; the list looks like code page 437, as MS-DOS "
+                      "wrote it: import it with --encoding cp437"}}}, {}},
+      {{"not UTF-8, and Windows punctuation: the hint names windows-1252 first", "caf\xe9\n", "",
+        {{true, 1, 4, "the list looks like a Windows text: import it with --encoding "
+                      "windows-1252"}}}, {}},
+  };
+  for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
+}
+
+// What people's tools make of a list: substitutes that are not ASCII,
+// accents written apart, doubled CRs, end marks in blocks and byte order
+// marks, in every encoding.
+TEST(ImportText, WritesWhatItSays) {
+  struct Case {
+    ImportCase c;
+    TextImport how;
+  };
+  TextImport substitute;
+  substitute.substitute = true;
+  TextImport cp437;
+  cp437.encoding = TextEncoding::kCp437;
+  TextImport windows;
+  windows.encoding = TextEncoding::kWindows1252;
+  const std::string last1 = "the last entry, 1, has only 1 of its 8 lines";
+  const Case cases[] = {
+      {{"substitutes of code page 437's letters, and of two characters",
+        "Ath\xc3\xadna \xce\xac 20\xe2\x84\x83 \xc7\xa2 \xc4\xbf \xef\xbf\xa1 \xe2\x89\x89",
+        "Ath\xa1na \xe0 20\xf8" "C \x92 L\xfa \x9c \xf7\r\n",
+        {{false, 1, 9, "\xce\xac (U+03AC) becomes \xce\xb1, which"},
+         {false, 1, 14, "\xe2\x84\x83 (U+2103) becomes \xc2\xb0" "C, which"},
+         {false, 1, 18, "(U+01E2) becomes \xc3\x86"}, {false, 1, 21, "(U+013F) becomes L\xc2\xb7"},
+         {false, 1, 24, "(U+FFE1) becomes \xc2\xa3"}, {false, 1, 28, "(U+2249) becomes \xe2\x89\x88"},
+         {false, 1, 27, "22 characters, and the field holds 20"}, {false, 1, 1, last1}}},
+       substitute},
+      {{"a substitute that would be a Ctrl-Z stays an error", "x\xe2\x86\x9b\n", "",
+        {{true, 1, 2, "\xe2\x86\x9b (U+219B) has no form in code page 437, and its nearest, "
+                      "\xe2\x86\x92, is written as a Ctrl-Z"}}}, substitute},
+      {{"a substitute not asked for is named as it would be written", "\xce\xac\n", "",
+        {{true, 1, 1, "with --substitute it becomes \xce\xb1"}}}, {}},
+      {{"accents written apart compose: e and U+0301 is \xc3\xa9",
+        "Cafe\xcc\x81 Zu\xcc\x88rich\n", "Caf\x82 Z\x81rich\r\n", {{false, 1, 1, last1}}}, {}},
+      {{"marks in another order compose alike", "a\xcc\xa3\xcc\x82 a\xcc\x82\xcc\xa3\n", "",
+        {{true, 1, 1, "\xe1\xba\xad (U+1EAD) has no form"}}}, {}},
+      {{"a composed letter code page 437 lacks is substituted at its first part",
+        "xa\xcc\xa8\n", "xa\r\n", {{false, 1, 2, "\xc4\x85 (U+0105) becomes a"},
+                                    {false, 1, 1, last1}}}, substitute},
+      {{"a mark with nothing to join stays an error", "\xcc\x81x\n", "",
+        {{true, 1, 1, "(U+0301) has no form"}}}, {}},
+      {{"CRs doubled before an LF are one line end, told once",
+        "a\r\r\nb\r\r\r\nc\rd\n", "a\r\nb\r\nc\r\nd\r\n",
+        {{false, 1, 2, "CRs doubled in front of an LF"},
+         {false, 1, 1, "the last entry, 1, has only 4 of its 8 lines"}}}, {}},
+      {{"code page 437: CRs doubled, a byte order mark, the end mark padded",
+        "\xEF\xBB\xBF\xc9\xcd\r\r\nx\r\n\x1a\x1a\x1a", "\xc9\xcd\r\nx\r\n",
+        {{false, 1, 1, "a UTF-8 byte order mark, which is no text of a list read as code page 437"},
+         {false, 1, 3, "CRs doubled"}, {false, 1, 1, "has only 2 of its 8 lines"}}}, cp437},
+      {{"code page 437: a Ctrl-Z with text behind it is no padding", "ab\x1a\x1a" "c\x1a", "",
+        {{true, 1, 3, "a Ctrl-Z, which would end the list here"}}}, cp437},
+      {{"Windows-1252: a byte order mark left out, doubled CRs, padding",
+        "\xEF\xBB\xBF" "caf\xe9\r\r\n\x1a\x1a", "caf\x82\r\n",
+        {{false, 1, 1, "read as Windows-1252: it is left out"}, {false, 1, 5, "CRs doubled"},
+         {false, 1, 1, last1}}}, windows},
+      {{"UTF-16: doubled CRs, padding, a column in characters",
+        std::string("\xFF\xFE" "\xE9\0\r\0\r\0\n\0\x1a\0", 12), "\x82\r\n",
+        {{false, 1, 2, "CRs doubled"}, {false, 1, 1, last1}}}, {}},
+      {{"UTF-8: padding after the last line", "a\n\x1a\x1a\x1a\x1a", "a\r\n",
+        {{false, 1, 1, last1}}}, {}},
+  };
+  for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
+}
+
+// The example list typed as paragraphs, a blank line where a field is
+// empty, splits boards that are one: said at the first such blank line.
+TEST(ImportText, TellsABlankLineThatMayBeAnEmptyField) {
+  TextImport paragraphs;
+  paragraphs.paragraphs = true;
+  const std::string typed =
+      "The Lighthouse BBS\n(503) 555-0142\nPortland, OR\n(503) 555-0143\n14400\nFishing\n"
+      "Sysop\nFidoNet\n\nCornfield Exchange\n(515) 555-0198\nAmes, IA\n\n9600\nAgriculture\n"
+      "Sysop: Dale\nNights\n\nMidnight Oil\n(216) 555-0177\n";
+  ImportResult got = ImportText(typed, paragraphs);
+  EXPECT_FALSE(got.failed);
+  std::vector<const ImportMessage*> gaps;
+  for (const ImportMessage& m : got.messages) {
+    if (m.kind == ImportKind::kParagraphGap) gaps.push_back(&m);
+  }
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0]->at.line, 13u);
+  EXPECT_EQ(gaps[0]->entry, 2u);
+  EXPECT_NE(gaps[0]->text.find("line 13 is blank, and ends entry 2 of 3 lines; entry 3, of the "
+                               "4 lines after it"), std::string::npos) << gaps[0]->text;
+  EXPECT_NE(gaps[0]->text.find("without --paragraphs"), std::string::npos);
+  // Entries apart by one blank line, too long to be one entry, are not told.
+  ImportResult apart = ImportText("a\nb\nc\nd\ne\nf\ng\nh\n\nx\ny\n", paragraphs);
+  EXPECT_TRUE(apart.messages.empty());
+}
+
+TEST(ImportText, TellsAnInputWithoutText) {
+  for (const char* empty : {"", "\n\n", " \t\r\n", "\xEF\xBB\xBF", "\x1a\x1a"}) {
+    EXPECT_TRUE(ImportText(empty).no_text) << empty;
+  }
+  EXPECT_FALSE(ImportText("\n.\n").no_text);
+}
+
+TEST(ImportText, RefusesA513thEntry) {
+  std::string input;
+  for (int i = 0; i < 512 * 8; ++i) input += "x\n";
+  EXPECT_FALSE(ImportText(input).failed);
+  ImportResult got = ImportText(input + "one more\n");
+  ASSERT_TRUE(got.failed);
+  EXPECT_EQ(got.messages.at(0).at.line, 4097u);
+  EXPECT_TRUE(got.list.empty());
+}
+
+TEST(ImportText, ShowsAHundredErrorsAndCountsTheRest) {
+  std::string input;
+  for (int i = 0; i < 150; ++i) input += "\xff\n";
+  ImportResult got = ImportText(input);
+  ASSERT_EQ(got.messages.size(), 101u);
+  EXPECT_EQ(got.messages.back().text, "50 more errors not shown");
+}
+
+TEST(ImportJson, ReadsWhatTheDumpWrites) {
+  const std::vector<ImportCase> cases = {
+      {"the dump's own form",
+       "[\n  {\"name\": \"Alpha\", \"line2\": \"2\", \"line3\": \"3\", \"line4\": \"4\", "
+       "\"line5\": \"5\", \"line6\": \"6\", \"line7\": \"7\", \"line8\": \"8\", \"value\": 0}\n]\n",
+       "Alpha\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
+      {"missing keys are empty lines, in any order",
+       R"([{"line3": "c", "name": "a"}, {}])", Lines({"a", "", "c"}) + Lines({}), {}},
+      {"escapes and code page 437", R"([{"name": "\u2554\u2550\u2557 Caf\u00e9", "line2": "t\tb\nc"}])",
+       Lines({"\xc9\xcd\xbb Caf\x82", "t\tb\nc"}), {}},
+      {"a byte order mark", "\xEF\xBB\xBF[{\"name\": \"a\"}]", Lines({"a"}), {}},
+      {"a value other than 0", "[{\"name\": \"a\",\n \"value\": 7}]", Lines({"a"}),
+       {{false, 2, 2, "entry 1: value is 7, which a list cannot carry"}}},
+      {"a text longer than its field", R"([{"line5": "12345678"}])", Lines({"", "", "", "", "12345678"}),
+       {{false, 1, 12, "entry 1, line5: 8 characters, and the field holds 7"}}},
+      {"no entries", "[]", "", {{false, 1, 1, "no entries"}}},
+      {"not JSON", "[{\"name\": \"a\",]", "", {{true, 1, 15, "not valid JSON: syntax error"}}},
+      {"not UTF-8", "[{\"name\": \"\xff\"}]", "", {{true, 1, 12, "not valid JSON"}}},
+      {"empty input", "", "", {{true, 1, 1, "not valid JSON"}}},
+      {"not an array", R"({"name": "a"})", "", {{true, 1, 1, "the JSON is an object"}}},
+      {"an entry that is not an object", R"([{"name": "a"}, "b"])", "",
+       {{true, 1, 17, "entry 2 is a string, not an object"}}},
+      {"an unknown key", "[\n {\"name\": \"a\", \"phone\": \"1\"}]", "",
+       {{true, 2, 16, "entry 1: unknown key \"phone\""}}},
+      {"a key twice", R"([{"name": "a", "name": "b"}])", "",
+       {{true, 1, 16, "entry 1: \"name\" is given twice"}}},
+      {"a text that is not a string", R"([{"name": 5}])", "",
+       {{true, 1, 3, "entry 1: name must be a string, not a number"}}},
+      {"a text that is an array", R"([{"line2": ["a"]}])", "",
+       {{true, 1, 3, "entry 1: line2 must be a string, not an array"}}},
+      {"a value that is not a whole number", R"([{"value": "0"}, {"value": 1.5}])", "",
+       {{true, 1, 3, "entry 1: value must be a number"}}},
+      {"the largest value", R"([{"value": 65535}])", Lines({""}),
+       {{false, 1, 3, "entry 1: value is 65535, which a list cannot carry"}}},
+      {"a value out of range", R"([{"value": 65536}])", "",
+       {{true, 1, 3, "value must be a whole number from 0 to 65535"}}},
+      {"a CR in a text", R"([{"name": "a\rb"}])", "",
+       {{true, 1, 11, "entry 1, name: a CR, which would end the line"}}},
+      {"a Ctrl-Z in a text", R"([{"line8": "\u001a"}])", "",
+       {{true, 1, 12, "entry 1, line8: a Ctrl-Z"}}},
+      {"no code page 437 form", R"([{"name": "\u20ac"}])", "",
+       {{true, 1, 11, "(U+20AC) has no form in code page 437"}}},
+  };
+  for (const ImportCase& c : cases) Expect(c, ImportJson(c.input));
+}
+
+TEST(ImportJson, RefusesA513thEntry) {
+  std::string input = "[{}";
+  for (int i = 1; i < 512; ++i) input += ",{}";
+  EXPECT_FALSE(ImportJson(input + "]").failed);
+  ImportResult got = ImportJson(input + ",{}]");
+  ASSERT_TRUE(got.failed);
+  EXPECT_NE(got.messages.at(0).text.find("entry 513"), std::string::npos);
+}
+
+}  // namespace

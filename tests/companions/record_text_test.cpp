@@ -1,0 +1,100 @@
+// Records as text again: the faults of a field, the list form and the JSON
+// form, against bytes written out here.
+#include "companions/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/doubles/expected_record.h"
+
+namespace {
+
+ListEntry EntryOf(const std::string& record) {
+  ListEntry entry;
+  std::memcpy(&entry, record.data(), sizeof entry);
+  return entry;
+}
+
+TEST(RecordText, TellsTheFaultOfAField) {
+  struct Case {
+    const char* what;
+    std::string name;  // the bytes of Name's field: length, then text
+    FieldFault fault;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"sound", "\x05" "Alpha", FieldFault::kNone, "Alpha"},
+      {"exactly full", "\x14" + std::string(20, 'n'), FieldFault::kNone, std::string(20, 'n')},
+      {"a length above the capacity", "\x15" + std::string(20, 'n'), FieldFault::kTooLong,
+       std::string(20, 'n')},
+      {"a length of 255", "\xff" + std::string(20, 'n'), FieldFault::kTooLong,
+       std::string(20, 'n')},
+      {"a CR", "\x03" "a\rb", FieldFault::kHoldsCr, "a\rb"},
+      {"a Ctrl-Z", "\x03" "a\x1a" "b", FieldFault::kHoldsEndMark, "a\x1a" "b"},
+      {"a CR behind the length is no fault", "\x01" "a\r", FieldFault::kNone, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string record = ExpectedRecord({});
+    record.replace(0, c.name.size(), c.name);
+    ListEntry entry = EntryOf(record);
+    TextField name = TextFieldsOf(entry)[0];
+    EXPECT_EQ(FaultOf(name), c.fault);
+    EXPECT_EQ(TextOf(name), c.text);
+  }
+}
+
+TEST(RecordText, WritesTheEightTextsAsLines) {
+  std::string out;
+  AppendAsList(EntryOf(ExpectedRecord({"Alpha", "", "\x01\xc9", "", "", "", "", "last"})), out);
+  EXPECT_EQ(out, "Alpha\r\n\r\n\x01\xc9\r\n\r\n\r\n\r\n\r\nlast\r\n");
+}
+
+TEST(RecordText, WritesJsonStrings) {
+  struct Case {
+    std::string text;
+    TextCoding coding;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"plain", TextCoding::kCp437, "\"plain\""},
+      {"\"\\/", TextCoding::kCp437, "\"\\\"\\\\/\""},
+      {"\b\f\n\r\t", TextCoding::kCp437, "\"\\b\\f\\n\\r\\t\""},
+      {std::string("\x00\x01\x1a\x1f\x7f", 5), TextCoding::kCp437,
+       "\"\\u0000\\u0001\\u001a\\u001f\\u007f\""},
+      {"Z\x81rich \xc9\xcd\xbb", TextCoding::kCp437, "\"Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\""},
+      {"Z\xc3\xbcrich", TextCoding::kUtf8, "\"Z\xc3\xbcrich\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendJsonString(c.text, c.coding, out);
+    EXPECT_EQ(out, c.json);
+  }
+}
+
+TEST(RecordText, WritesARecordAsAJsonObject) {
+  std::string record = ExpectedRecord({"Z\x81rich", "2", "", "", "", "", "", "8"});
+  record[323] = 7;  // Value, little-endian
+  record[324] = 1;
+  std::string out;
+  AppendAsJson(EntryOf(record), out);
+  EXPECT_EQ(out,
+            "{\"name\": \"Z\xc3\xbcrich\", \"line2\": \"2\", \"line3\": \"\", \"line4\": \"\", "
+            "\"line5\": \"\", \"line6\": \"\", \"line7\": \"\", \"line8\": \"8\", "
+            "\"value\": 263}");
+}
+
+TEST(RecordText, NamesTheFieldsAndTheirCapacities) {
+  std::string out;
+  AppendFieldsAsJson(out);
+  EXPECT_EQ(out,
+            "[\n  {\"name\": \"name\", \"capacity\": 20},\n  {\"name\": \"line2\", \"capacity\": 14},"
+            "\n  {\"name\": \"line3\", \"capacity\": 20},\n  {\"name\": \"line4\", \"capacity\": 14},"
+            "\n  {\"name\": \"line5\", \"capacity\": 7},\n  {\"name\": \"line6\", \"capacity\": 80},"
+            "\n  {\"name\": \"line7\", \"capacity\": 80},\n  {\"name\": \"line8\", \"capacity\": 80}"
+            "\n]\n");
+}
+
+}  // namespace
