@@ -8,6 +8,7 @@
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
 #include "common/console.h"
+#include "companions/messages.h"
 #include "companions/record_text.h"
 #include "convert/record_writer.h"
 #include "list/list_entry.h"
@@ -103,7 +104,7 @@ class Dump {
   void SumUpFaults() {
     std::string name = ShownText(name_);
     if (faults_ > kShownFaults) {
-      Say(name + ": " + std::to_string(faults_ - kShownFaults) + " more faults not shown");
+      Say(name + ": " + MoreNotShown(faults_ - kShownFaults, "faults"));
     }
     if (broken_records_ * 2 > records_) {
       Say(name + ": " + std::to_string(broken_records_) + " of its " + std::to_string(records_) +

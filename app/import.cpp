@@ -1,7 +1,6 @@
 #include "app/import.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
 #include "common/console.h"
+#include "common/hex.h"
 #include "companions/json_edits.h"
 #include "companions/list_edit.h"
 #include "companions/list_import.h"
@@ -122,8 +122,8 @@ class Messages {
       std::string character;
       AppendUtf8(*message.character, character);
       member("character", character);
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*message.character));
+      std::string code = "U+";
+      AppendHex(code, *message.character, 4);
       member("code_point", code);
     } else {
       out += ", \"character\": null, \"code_point\": null";

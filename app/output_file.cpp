@@ -11,6 +11,10 @@ namespace {
 
 using platform::PathFacts;
 
+OutputFailure CannotWrite(const std::string& shown, std::string why, bool would_empty = false) {
+  return OutputFailure{"cannot write " + shown + ": " + why, would_empty};
+}
+
 std::string Octal(std::uint32_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -93,7 +97,7 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
   if (!outcome.ok()) {
     os.Remove(temporary);
     os.KeepOnInterrupt();
-    return "cannot write " + shown + ": " + platform::ErrorText(outcome);
+    return CannotWrite(shown, platform::ErrorText(outcome)).text;
   }
   os.KeepOnInterrupt();
   platform::OsError flushed = os.FlushFolder(folder.c_str());
@@ -117,19 +121,20 @@ std::optional<OutputFailure> ReplaceRegularFile(const std::string& path, const s
   // not rename over an open file renames over it.
   os.Close(out.file);
   if (!found.ok()) {
-    return OutputFailure{"cannot write " + shown + ": where it leads cannot be told for sure: " +
-                         platform::ErrorText(found)};
+    return CannotWrite(shown, "where it leads cannot be told for sure: " +
+                                  platform::ErrorText(found));
   }
   if (data_has_no_text && facts.size > 0) {
-    return OutputFailure{"cannot write " + shown + ": the input holds no text, and a list of it "
-                         "would replace what the file holds with nothing; it is left as it was",
-                         true};
+    return CannotWrite(shown,
+                       "the input holds no text, and a list of it would replace what the file "
+                       "holds with nothing; it is left as it was",
+                       true);
   }
   if (facts.links > 1) {
-    return OutputFailure{"cannot write " + shown + ": the file has " +
-                         std::to_string(facts.links) +
-                         " names (hard links), and a new file would part it from the others; it "
-                         "is left as it was: write the list to another name and copy it over"};
+    return CannotWrite(shown, "the file has " + std::to_string(facts.links) +
+                                  " names (hard links), and a new file would part it from the "
+                                  "others; it is left as it was: write the list to another "
+                                  "name and copy it over");
   }
   std::optional<std::string> failure = ReplaceThroughNewFile(target, shown, facts, data);
   if (!failure) return std::nullopt;
@@ -146,24 +151,21 @@ std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::strin
   std::string shown = ShownText(path);
   char link[platform::kPathRoom];
   if (platform::OsError error = os.UnsafeLink(path.c_str(), link, sizeof link); !error.ok()) {
-    return OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(error)};
+    return CannotWrite(shown, platform::ErrorText(error));
   }
   if (link[0] != '\0') {
-    return OutputFailure{"cannot write " + shown + ": it leads through the symbolic link " +
-                         ShownText(link) +
-                         ", which lies in a folder that anyone may write and belongs to neither "
-                         "that folder's owner nor you: such a link is not followed, as the "
-                         "system's own rule for such folders has it"};
+    return CannotWrite(shown, "it leads through the symbolic link " + ShownText(link) +
+                                  ", which lies in a folder that anyone may write and belongs "
+                                  "to neither that folder's owner nor you: such a link is not "
+                                  "followed, as the system's own rule for such folders has it");
   }
   platform::OutputFile out = os.OpenOutput(path.c_str());
-  if (!out.error.ok()) {
-    return OutputFailure{"cannot write " + shown + ": " + WhyNotWritable(path, out.error)};
-  }
+  if (!out.error.ok()) return CannotWrite(shown, WhyNotWritable(path, out.error));
   if (out.stream) {
     // A stream stays what it is, appending where it was opened to append.
     platform::WriteOutcome outcome = WriteTo(out.file, data);
     if (!outcome.ok()) {
-      return OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(outcome)};
+      return CannotWrite(shown, platform::ErrorText(outcome));
     }
     return std::nullopt;
   }
@@ -171,20 +173,20 @@ std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::strin
   platform::OsError described = os.Describe(out.file, facts);
   std::optional<OutputFailure> failure;
   if (!described.ok()) {
-    failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(described)};
+    failure = CannotWrite(shown, platform::ErrorText(described));
   } else if (facts.kind == PathFacts::Kind::kRegular) {
     failure = ReplaceRegularFile(path, shown, out, facts, data, data_has_no_text);
   } else {
     // A device, a FIFO or a socket takes the bytes where it stands.
     platform::WriteOutcome outcome = WriteTo(out.file, data);
     if (!outcome.ok()) {
-      failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(outcome)};
+      failure = CannotWrite(shown, platform::ErrorText(outcome));
     }
   }
   if (!described.ok() || facts.kind != PathFacts::Kind::kRegular) {
     platform::OsError closed = os.Close(out.file);
     if (!failure && !closed.ok()) {
-      failure = OutputFailure{"cannot write " + shown + ": " + platform::ErrorText(closed)};
+      failure = CannotWrite(shown, platform::ErrorText(closed));
     }
   }
   return failure;

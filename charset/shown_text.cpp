@@ -1,9 +1,9 @@
 #include "charset/shown_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "charset/utf8.h"
+#include "common/hex.h"
 
 bool IsUnsafeToShow(char32_t code) {
   // C0, DEL and C1; Unicode's Bidi_Control characters; the line and
@@ -18,13 +18,9 @@ std::string ShownCharacter(char32_t code) {
     AppendUtf8(code, out);
     return out;
   }
-  char escape[16];
-  if (code < 0x80) {
-    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(code));
-  } else {
-    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
-  }
-  return escape;
+  out += code < 0x80 ? "\\x" : "\\u";
+  AppendHex(out, code, code < 0x80 ? 2 : 4, HexCase::kLower);
+  return out;
 }
 
 std::string ShownText(std::string_view text, std::size_t most) {
@@ -38,9 +34,8 @@ std::string ShownText(std::string_view text, std::size_t most) {
     }
     Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
     if (c.kind != Utf8Char::kValid) {
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "\\x%02x", bytes[i]);
-      out += escape;
+      out += "\\x";
+      AppendHex(out, bytes[i], 2, HexCase::kLower);
       ++i;
       continue;
     }
@@ -51,7 +46,7 @@ std::string ShownText(std::string_view text, std::size_t most) {
 }
 
 std::string DescribeCharacter(char32_t code) {
-  char number[16];
-  std::snprintf(number, sizeof number, " (U+%04X)", static_cast<unsigned>(code));
-  return ShownCharacter(code) + number;
+  std::string out = ShownCharacter(code) + " (U+";
+  AppendHex(out, code, 4);
+  return out + ")";
 }

@@ -1,18 +1,8 @@
 #include "common/fatal_stop.h"
 
 #include "common/console.h"
+#include "common/hex.h"
 #include "platform/os.h"
-
-namespace {
-
-char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
-
-char* PutHex4(char* out, std::uint16_t value) {
-  for (int shift = 12; shift >= 0; shift -= 4) *out++ = HexDigit(value >> shift);
-  return out;
-}
-
-}  // namespace
 
 void FatalStop(int code, CheckSite site) {
   // The stop has nowhere left to report its own failures, so the flush and
@@ -22,7 +12,7 @@ void FatalStop(int code, CheckSite site) {
   line[14] = static_cast<char>('0' + code / 100 % 10);
   line[15] = static_cast<char>('0' + code / 10 % 10);
   line[16] = static_cast<char>('0' + code % 10);
-  PutHex4(PutHex4(line + 21, site.segment) + 1, site.offset);
+  WriteHexDigits(WriteHexDigits(line + 21, site.segment, 4) + 1, site.offset, 4);
   ConsoleWrite(line);
   ConsoleFlush();
   platform::EndProcess(code);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "companions/list_import.h"
+#include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
 
@@ -218,7 +219,8 @@ ImportResult ImportCsv(std::string_view input, const TextImport& how) {
     any_text = any_text || !IsBlankRow(row);
     if (++entries > kTableSlots) {
       builder.Fail(ImportKind::kTooMany, places.At(row.start),
-                   "row " + std::to_string(r + 1) + " is entry 513, and a list holds at most 512");
+                   "row " + std::to_string(r + 1) + " is " + EntryPlace(kTableSlots + 1) +
+                       ", and " + ListLimit());
       break;
     }
     std::array<const Cell*, kTextFields> fields{};
@@ -259,8 +261,7 @@ ImportResult ImportCsv(std::string_view input, const TextImport& how) {
   }
   if (entries == 0 && !builder.failed()) {
     builder.Warn(ImportKind::kEmptyInput, {1, 1},
-                 "no rows, so the list is empty: the converter still makes one entry, with "
-                 "every field empty");
+                 "no rows, so the list is empty: " + EmptyListWords());
   }
   ImportResult result = builder.Finish();
   result.no_text = !any_text;

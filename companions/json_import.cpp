@@ -13,6 +13,7 @@
 #include "charset/shown_text.h"
 #include "companions/json_places.h"
 #include "companions/list_import.h"
+#include "companions/messages.h"
 #include "list/list_entry.h"
 
 namespace {
@@ -29,8 +30,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
       builder_.Fail(ImportKind::kNotJson, {1, 1}, "no JSON value");
     } else if (!builder_.failed() && entries_ == 0) {
       builder_.Warn(ImportKind::kEmptyInput, {1, 1},
-                    "no entries, so the list is empty: the converter still makes one entry, "
-                    "with every field empty");
+                    "no entries, so the list is empty: " + EmptyListWords());
     }
     return builder_.Finish();
   }
@@ -62,7 +62,8 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   bool start_object(std::size_t) override {
     if (depth_ != 1) return Value("an object", false);
     if (++entries_ > kTableSlots) {
-      return Fail(ImportKind::kTooMany, furthest() - 1, "entry 513: a list holds at most 512");
+      return Fail(ImportKind::kTooMany, furthest() - 1,
+                  EntryPlace(kTableSlots + 1) + ": " + ListLimit());
     }
     depth_ = 2;
     seen_ = 0;
@@ -79,12 +80,12 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     if (name == "value") field_ = kValueField;
     if (field_ == kTextFields) {
       return Fail(ImportKind::kUnknownKey, key_at_,
-                  "entry " + std::to_string(entries_) + ": unknown key \"" + ShownText(name) +
+                  Where() + "unknown key \"" + ShownText(name) +
                       "\"; the keys are name, line2 to line8 and value");
     }
     if (seen_ & 1u << field_) {
       return Fail(ImportKind::kDuplicateKey, key_at_,
-                  "entry " + std::to_string(entries_) + ": \"" + name + "\" is given twice");
+                  Where() + "\"" + name + "\" is given twice");
     }
     seen_ |= 1u << field_;
     return true;
@@ -125,7 +126,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   std::size_t StartOfWord() const { return places_.StartOfWord(); }
   InputPosition Position(std::size_t offset) { return places_.Position(offset); }
 
-  std::string Where() const { return "entry " + std::to_string(entries_) + ": "; }
+  std::string Where() const { return EntryPlace(entries_) + ": "; }
 
   bool Fail(ImportKind kind, std::size_t offset, std::string text) {
     builder_.Report(true, [&] {
@@ -154,7 +155,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
       std::size_t at = is_word ? StartOfWord() : furthest() - 1;
       if (std::string_view(what) == "a string") at = StartOfString();
       return Fail(ImportKind::kNotDumpJson, at,
-                  "entry " + std::to_string(entries_ + 1) + " is " + what + ", not an object");
+                  EntryPlace(entries_ + 1) + " is " + what + ", not an object");
     }
     if (field_ == kValueField) {
       return Fail(ImportKind::kBadValue, key_at_,

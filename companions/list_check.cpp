@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <memory>
@@ -14,6 +13,8 @@
 #include "charset/eight_bit_evidence.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
+#include "common/hex.h"
+#include "companions/messages.h"
 #include "list/list_bytes.h"
 
 namespace {
@@ -355,17 +356,9 @@ Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
   return finding;
 }
 
-std::string Where(const Finding& f) {
-  return "entry " + std::to_string(f.entry) + ", " + f.field;
-}
+std::string Where(const Finding& f) { return EntryPlace(f.entry, f.field); }
 
 }  // namespace
-
-std::string DescribeBlankName(std::uint64_t line, std::size_t entry) {
-  return "line " + std::to_string(line) + " is blank, and the converter takes it as the name "
-         "of entry " + std::to_string(entry) + ", so that every line after it fills the field "
-         "after the one it was meant for; if blank lines stand between the entries, ";
-}
 
 std::string DescribeFinding(const Finding& f) {
   switch (f.kind) {
@@ -401,9 +394,9 @@ std::string DescribeFinding(const Finding& f) {
     case FindingKind::kWindows1252: {
       std::string shown;
       AppendCp437AsUtf8(f.bytes[0], shown);
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", f.bytes[0]);
-      return std::string("byte ") + hex + " and the others beyond ASCII read as Windows text "
+      std::string hex;
+      AppendHex(hex, f.bytes[0], 2);
+      return "byte " + hex + " and the others beyond ASCII read as Windows text "
              "(Windows-1252), but the record file holds code page 437 and shows this one as " +
              shown + "; import the list with bbslist-import --encoding windows-1252";
     }
@@ -413,10 +406,9 @@ std::string DescribeFinding(const Finding& f) {
              "bbslist-import, which reads UTF-16";
     case FindingKind::kUtf8: {
       std::string bytes, shown;
-      char hex[4];
       for (std::size_t i = 0; i < f.byte_count; ++i) {
-        std::snprintf(hex, sizeof hex, "%s%02X", i > 0 ? " " : "", f.bytes[i]);
-        bytes += hex;
+        if (i > 0) bytes += ' ';
+        AppendHex(bytes, f.bytes[i], 2);
         AppendCp437AsUtf8(f.bytes[i], shown);
       }
       return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
@@ -428,20 +420,20 @@ std::string DescribeFinding(const Finding& f) {
       return "Ctrl-Z ends the list here: the " + std::to_string(f.count) +
              " bytes behind it are ignored";
     case FindingKind::kTooMany:
-      return "entry " + std::to_string(f.entry) + " of " + std::to_string(f.count) +
-             " starts here, but the converter holds at most 512 entries: it stops "
+      return EntryPlace(f.entry) + " of " + std::to_string(f.count) +
+             " starts here, but the converter holds at most " + std::to_string(kTableSlots) +
+             " entries: it stops "
              "with status 1 and writes no BBSLIST.INF; split the list";
     case FindingKind::kShortGroup:
       if (f.count == 1 && f.blank) {
         return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
                " of its own, with every field empty; remove the blank line";
       }
-      return "entry " + std::to_string(f.entry) + " has only " + std::to_string(f.count) +
+      return EntryPlace(f.entry) + " has only " + std::to_string(f.count) +
              " of its 8 lines before the list ends, so the fields from line" +
              std::to_string(f.count + 1) + " on stay empty";
     case FindingKind::kEmptyList:
-      return "the list is empty: the converter still makes one entry, with every "
-             "field empty";
+      return "the list is empty: " + EmptyListWords();
   }
   return {};
 }

@@ -70,11 +70,6 @@ struct Finding {
 // helps, what to do.
 std::string DescribeFinding(const Finding& finding);
 
-// The words for a blank line `line` that the converter takes as the name of
-// entry `entry`, up to the remedy, which the caller adds: the check and the
-// import say the same.
-std::string DescribeBlankName(std::uint64_t line, std::size_t entry);
-
 // A short fixed name for each kind, for programs that read the findings:
 // "cut", "lone-lf", "lf-in-line", "utf8", "after-end-mark", "too-many",
 // "short-entry", "empty-list", "blank-line-groups", "not-text", "cr-cr-lf",

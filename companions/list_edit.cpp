@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
 #include "list/list_reader.h"
@@ -306,7 +307,7 @@ std::optional<std::pair<ImportKind, std::string>> WrongPlace(const ListEdit& edi
     if (edit.to < 1 || edit.to > count) return missing(edit.to);
     if (edit.to > kTableSlots) {
       return std::pair{ImportKind::kListFull,
-                       "entry " + std::to_string(edit.to) + " lies past the " +
+                       EntryPlace(edit.to) + " lies past the " +
                            std::to_string(kTableSlots) +
                            " entries the converter reads; an entry moves among those"};
     }

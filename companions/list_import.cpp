@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "charset/cp437.h"
@@ -12,7 +11,8 @@
 #include "charset/utf16.h"
 #include "charset/utf8.h"
 #include "charset/windows1252.h"
-#include "companions/list_check.h"
+#include "common/hex.h"
+#include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
 
@@ -21,8 +21,8 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string Hex(std::uint8_t byte) {
-  char hex[4];
-  std::snprintf(hex, sizeof hex, "%02X", byte);
+  std::string hex;
+  AppendHex(hex, byte, 2);
   return hex;
 }
 
@@ -215,7 +215,7 @@ ImportMessage MessageAbout(ImportKind kind, InputPosition at, std::size_t entry,
   message.at = at;
   message.entry = entry;
   message.field = field;
-  message.text = "entry " + std::to_string(entry) + ", " + FieldLabel(field) + ": " + words;
+  message.text = EntryPlace(entry, FieldLabel(field)) + ": " + words;
   return message;
 }
 
@@ -427,8 +427,7 @@ ImportResult ListBuilder::Finish() {
     ImportMessage more;
     more.error = error;
     more.at = last;
-    more.text = std::to_string(said - kShownMessages) + " more " +
-                (error ? "errors" : "warnings") + " not shown";
+    more.text = MoreNotShown(said - kShownMessages, error ? "errors" : "warnings");
     result_.messages.push_back(std::move(more));
   }
   if (result_.failed) result_.list.clear();
@@ -486,7 +485,8 @@ class TextLines {
       entry_line_ = number;
       if (++entries_ > kTableSlots) {
         builder_.Fail(ImportKind::kTooMany, {number, 1},
-                      "this line starts entry 513, and a list holds at most 512");
+                      "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
+                          ListLimit());
         return false;
       }
       blank_name_ = !how_.paragraphs && blank ? number : 0;
@@ -502,8 +502,7 @@ class TextLines {
   void Finish() {
     if (entries_ == 0) {
       builder_.Warn(ImportKind::kEmptyInput, {1, 1},
-                    "the input is empty, and so is the list: the converter still makes one "
-                    "entry, with every field empty");
+                    "the input is empty, and so is the list: " + EmptyListWords());
     } else if (how_.paragraphs) {
       EndParagraph(entry_line_);
     } else if (field_ < kTextFields && !builder_.failed()) {

@@ -3,6 +3,7 @@
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
+#include "common/hex.h"
 #include "list/list_bytes.h"
 
 std::string_view TextOf(const TextField& field) {
@@ -28,7 +29,6 @@ void AppendAsList(const ListEntry& entry, std::string& out) {
 }
 
 void AppendJsonString(std::string_view text, TextCoding coding, std::string& out) {
-  static const char kHex[] = "0123456789abcdef";
   out += '"';
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -40,7 +40,7 @@ void AppendJsonString(std::string_view text, TextCoding coding, std::string& out
                               text.size() - i);
       if (u.kind == Utf8Char::kValid && IsUnsafeToShow(u.code)) {
         out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[u.code >> shift & 0xF];
+        AppendHex(out, u.code, 4, HexCase::kLower);
         i += u.length - 1;
         continue;
       }
@@ -55,9 +55,8 @@ void AppendJsonString(std::string_view text, TextCoding coding, std::string& out
       case '\t': out += "\\t"; break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
+          out += "\\u";
+          AppendHex(out, byte, 4, HexCase::kLower);
         } else if (byte >= 0x80 && coding == TextCoding::kCp437) {
           AppendCp437AsUtf8(byte, out);
         } else {
