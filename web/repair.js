@@ -49,45 +49,37 @@
     });
   }
 
+  // What the page says of the list as a whole for each finding of the
+  // check's that is about all of it, in the order said, and whether the
+  // import repairs it.
+  const wholeListNotices = [
+    ["not-text", false, "This file does not look like a text list: it holds bytes that a " +
+     "list hardly ever holds, such as a record file or a picture does."],
+    ["utf16", true, "This list is UTF-16 text, as Windows saves \u201cUnicode\u201d, which " +
+     "the converter reads as single bytes."],
+    ["blank-line-groups", true, "Blank lines stand between the entries, and the converter " +
+     "takes each as a line of its own, so that the entries after it shift. The repair takes " +
+     "a blank line as the end of an entry."],
+    ["lone-lf", true, "This list was saved with LF line ends, which the converter does not " +
+     "take as line ends: it reads the whole file as one long line."],
+    ["cr-cr-lf", true, "The lines of this list end in CR CR LF, as a list converted twice " +
+     "has them, and the converter reads an empty line in each."],
+    ["utf8", true, "This list holds UTF-8 text, which the record file shows as code page " +
+     "437 characters."],
+    ["windows-1252", true, "This list holds Windows text (Windows-1252), which the record " +
+     "file shows as code page 437 characters."],
+  ];
+
   function noticesOf(findings, view) {
     const kinds = new Set(findings.map((finding) => finding.kind));
-    const texts = [];
-    if (kinds.has("not-text")) {
-      texts.push("This file does not look like a text list: it holds bytes that a list " +
-                 "hardly ever holds, such as a record file or a picture does.");
-    }
-    if (kinds.has("utf16")) {
-      texts.push("This list is UTF-16 text, as Windows saves \u201cUnicode\u201d, which the " +
-                 "converter reads as single bytes.");
-    }
-    if (kinds.has("blank-line-groups")) {
-      texts.push("Blank lines stand between the entries, and the converter takes each as a " +
-                 "line of its own, so that the entries after it shift. The repair takes a " +
-                 "blank line as the end of an entry.");
-    }
-    if (kinds.has("lone-lf")) {
-      texts.push("This list was saved with LF line ends, which the converter does not " +
-                 "take as line ends: it reads the whole file as one long line.");
-    }
-    if (kinds.has("cr-cr-lf")) {
-      texts.push("The lines of this list end in CR CR LF, as a list converted twice has " +
-                 "them, and the converter reads an empty line in each.");
-    }
-    if (kinds.has("utf8")) {
-      texts.push("This list holds UTF-8 text, which the record file shows as code page " +
-                 "437 characters.");
-    }
-    if (kinds.has("windows-1252")) {
-      texts.push("This list holds Windows text (Windows-1252), which the record file shows " +
-                 "as code page 437 characters.");
-    }
+    const said = wholeListNotices.filter(([kind]) => kinds.has(kind));
+    const texts = said.map(([, , text]) => text);
     const boxes = [];
     if (texts.length > 0) {
       const div = notice(texts);
       const how = { paragraphs: kinds.has("blank-line-groups"),
                     encoding: kinds.has("windows-1252") ? "windows-1252" : null };
-      if (["lone-lf", "utf8", "utf16", "blank-line-groups", "cr-cr-lf", "windows-1252"]
-          .some((kind) => kinds.has(kind))) {
+      if (said.some(([, repaired]) => repaired)) {
         div.append(button("Repair it with bbslist-import",
                           () => repair(how, app.model.list), "repair"));
       }
