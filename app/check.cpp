@@ -106,7 +106,7 @@ int Check(platform::FileHandle file, std::string_view name, bool json) {
   printer.Finish();
   bool written = printer.Flush();
   if (!error.ok()) {
-    SayTo(kProgram, "cannot read " + ShownText(name) + ": " + platform::ErrorText(error));
+    SayTo(kProgram, Cannot("read", ShownText(name), platform::ErrorText(error)));
     return 2;
   }
   if (!written) return 2;

@@ -74,8 +74,8 @@ class Dump {
       ListEntry entry;
       platform::IoResult got = ReadFull(file, &entry, sizeof entry);
       if (!got.error.ok()) {
-        Fault("cannot read record " + std::to_string(records_ + 1) + ": " +
-              platform::ErrorText(got.error));
+        Fault(Cannot("read", "record " + std::to_string(records_ + 1),
+                     platform::ErrorText(got.error)));
         break;
       }
       if (got.bytes == 0) break;

@@ -171,7 +171,7 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
   }
   if (!got.error.ok()) {
     input.failure = {ImportKind::kCannotRead,
-                     "cannot read " + ShownText(name) + ": " + platform::ErrorText(got.error)};
+                     Cannot("read", ShownText(name), platform::ErrorText(got.error))};
   } else if (input.data.size() > kImportInputLimit) {
     input.failure = {ImportKind::kTooLarge,
                      ShownText(name) +

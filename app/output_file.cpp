@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/tool.h"
 #include "charset/shown_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
@@ -11,8 +12,9 @@ namespace {
 
 using platform::PathFacts;
 
-OutputFailure CannotWrite(const std::string& shown, std::string why, bool would_empty = false) {
-  return OutputFailure{"cannot write " + shown + ": " + why, would_empty};
+OutputFailure CannotWrite(const std::string& shown, const std::string& why,
+                          bool would_empty = false) {
+  return OutputFailure{Cannot("write", shown, why), would_empty};
 }
 
 std::string Octal(std::uint32_t mode) {
@@ -85,8 +87,8 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
       os.CreateTemporary(folder.c_str(), prefix.c_str(), kSuffix, temporary, sizeof temporary);
   if (!file.error.ok()) {
     std::string where = folder.empty() ? "the current folder" : "the folder " + ShownText(folder);
-    return "cannot make a new file in " + where + " to replace " + shown + ": " +
-           platform::ErrorText(file.error);
+    return Cannot("make", "a new file in " + where + " to replace " + shown,
+                  platform::ErrorText(file.error));
   }
   platform::WriteOutcome outcome = WriteTo(file.file, data);
   if (outcome.ok()) outcome.error = os.CopyAccess(file.file, facts);

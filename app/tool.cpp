@@ -60,6 +60,12 @@ ToolArgs ParseToolArgs(std::span<const std::string_view> args,
   return parsed;
 }
 
+std::string Cannot(std::string_view verb, std::string_view what, std::string_view why) {
+  std::string text = "cannot ";
+  text.append(verb).append(" ").append(what).append(": ").append(why);
+  return text;
+}
+
 void SayTo(std::string_view program, std::string_view message) {
   std::string line(program);
   line += ": ";
@@ -119,7 +125,7 @@ bool WriteOutOrSay(std::string_view program, std::string_view text, Output form)
               return os.WriteStdoutText(data, size);
             });
   if (outcome.ok()) return true;
-  SayTo(program, "cannot write standard output: " + platform::ErrorText(outcome));
+  SayTo(program, Cannot("write", "standard output", platform::ErrorText(outcome)));
   return false;
 }
 
@@ -152,7 +158,7 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
       why = "no file has that name, and " + JoinWords(variants, " and ") +
             " all match it in other letter cases; name the one you mean";
     }
-    say(InputNote::kCannotOpen, "cannot open " + ShownText(path) + ": " + why);
+    say(InputNote::kCannotOpen, Cannot("open", ShownText(path), why));
     return open_failure;
   }
   int status = work(file.file, name);

@@ -36,6 +36,10 @@ ToolArgs ParseToolArgs(std::span<const std::string_view> args,
                        std::initializer_list<std::string_view> valued,
                        std::initializer_list<std::string_view> flags = {});
 
+// "cannot VERB WHAT: WHY", the one form of a message about something the
+// system would not do, such as "cannot read BBSLIST.DAT: Permission denied".
+std::string Cannot(std::string_view verb, std::string_view what, std::string_view why);
+
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
