@@ -152,7 +152,7 @@ class Messages {
 
 struct Input {
   std::string data;
-  std::optional<std::pair<ImportKind, std::string>> failure;
+  std::optional<Refusal> failure;
 };
 
 Input ReadInput(platform::FileHandle file, std::string_view name) {
@@ -170,12 +170,13 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
     if (!got.error.ok() || got.bytes < want) break;
   }
   if (!got.error.ok()) {
-    input.failure = {ImportKind::kCannotRead,
-                     Cannot("read", ShownText(name), platform::ErrorText(got.error))};
+    input.failure = Refusal{ImportKind::kCannotRead,
+                            Cannot("read", ShownText(name), platform::ErrorText(got.error)),
+                            got.error};
   } else if (input.data.size() > kImportInputLimit) {
-    input.failure = {ImportKind::kTooLarge,
-                     ShownText(name) +
-                         " is larger than 16 MiB, more than any list that converts needs"};
+    input.failure = Refusal{ImportKind::kTooLarge,
+                            ShownText(name) +
+                                " is larger than 16 MiB, more than any list that converts needs"};
   }
   return input;
 }
@@ -196,7 +197,7 @@ int ReadWhole(std::string_view name, Input& input, std::string_view& shown, Mess
                  cannot_open);
       });
   if (status == 0 && input.failure) {
-    say.Fail(input.failure->first, input.failure->second);
+    say.Fail(input.failure->kind, input.failure->text);
     status = 1;
   }
   return status;
@@ -212,11 +213,10 @@ int WriteList(const ImportResult& imported, std::string_view name, const ToolArg
   if (output == options.values.end()) {
     return WriteOutOrSay(kProgram, imported.list, Output::kBytes) ? 0 : 1;
   }
-  std::optional<OutputFailure> failure =
+  std::optional<Refusal> failure =
       WriteOutputFile(std::string(output->second), imported.list, imported.no_text);
   if (!failure) return 0;
-  say.Fail(failure->would_empty ? ImportKind::kWouldEmpty : ImportKind::kCannotWrite,
-           failure->text);
+  say.Fail(failure->kind, failure->text);
   return 1;
 }
 

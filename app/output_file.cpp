@@ -12,9 +12,16 @@ namespace {
 
 using platform::PathFacts;
 
-OutputFailure CannotWrite(const std::string& shown, const std::string& why,
-                          bool would_empty = false) {
-  return OutputFailure{Cannot("write", shown, why), would_empty};
+// "cannot write NAME: WHY", with the system's code where it refused.
+Refusal CannotWrite(const std::string& shown, const std::string& why,
+                    platform::OsError error = {}) {
+  return Refusal{ImportKind::kCannotWrite, Cannot("write", shown, why), error};
+}
+Refusal CannotWrite(const std::string& shown, platform::OsError error) {
+  return CannotWrite(shown, platform::ErrorText(error), error);
+}
+Refusal CannotWrite(const std::string& shown, const platform::WriteOutcome& outcome) {
+  return CannotWrite(shown, platform::ErrorText(outcome), outcome.error);
 }
 
 std::string Octal(std::uint32_t mode) {
@@ -74,9 +81,8 @@ std::string NewFilePrefix(const std::string& folder, std::string base, std::size
 
 // Replaces the regular file `target`, whose facts are `facts`, with a new
 // file in its folder.
-std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
-                                                 const std::string& shown,
-                                                 const PathFacts& facts, std::string_view data) {
+std::optional<Refusal> ReplaceThroughNewFile(const std::string& target, const std::string& shown,
+                                             const PathFacts& facts, std::string_view data) {
   platform::ToolOs& os = platform::CurrentToolOs();
   std::string folder = target.substr(0, platform::FolderPartLength(target.c_str()));
   constexpr char kSuffix[] = ".tmp";
@@ -87,8 +93,10 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
       os.CreateTemporary(folder.c_str(), prefix.c_str(), kSuffix, temporary, sizeof temporary);
   if (!file.error.ok()) {
     std::string where = folder.empty() ? "the current folder" : "the folder " + ShownText(folder);
-    return Cannot("make", "a new file in " + where + " to replace " + shown,
-                  platform::ErrorText(file.error));
+    return Refusal{ImportKind::kCannotWrite,
+                   Cannot("make", "a new file in " + where + " to replace " + shown,
+                          platform::ErrorText(file.error)),
+                   file.error};
   }
   platform::WriteOutcome outcome = WriteTo(file.file, data);
   if (outcome.ok()) outcome.error = os.CopyAccess(file.file, facts);
@@ -99,20 +107,23 @@ std::optional<std::string> ReplaceThroughNewFile(const std::string& target,
   if (!outcome.ok()) {
     os.Remove(temporary);
     os.KeepOnInterrupt();
-    return CannotWrite(shown, platform::ErrorText(outcome)).text;
+    return CannotWrite(shown, outcome);
   }
   os.KeepOnInterrupt();
   platform::OsError flushed = os.FlushFolder(folder.c_str());
   if (!flushed.ok()) {
-    return "the new list is in " + shown + ", but its folder could not be flushed to the disk: " +
-           platform::ErrorText(flushed);
+    return Refusal{ImportKind::kCannotWrite,
+                   "the new list is in " + shown +
+                       ", but its folder could not be flushed to the disk: " +
+                       platform::ErrorText(flushed),
+                   flushed};
   }
   return std::nullopt;
 }
 
 // Writes `data` into the regular file `out` opened through `path`, by
 // replacing it; `facts` tell what it is. Closes `out`.
-std::optional<OutputFailure> ReplaceRegularFile(const std::string& path, const std::string& shown,
+std::optional<Refusal> ReplaceRegularFile(const std::string& path, const std::string& shown,
                                                 const platform::OutputFile& out,
                                                 const PathFacts& facts, std::string_view data,
                                                 bool data_has_no_text) {
@@ -124,13 +135,14 @@ std::optional<OutputFailure> ReplaceRegularFile(const std::string& path, const s
   os.Close(out.file);
   if (!found.ok()) {
     return CannotWrite(shown, "where it leads cannot be told for sure: " +
-                                  platform::ErrorText(found));
+                                  platform::ErrorText(found), found);
   }
   if (data_has_no_text && facts.size > 0) {
-    return CannotWrite(shown,
-                       "the input holds no text, and a list of it would replace what the file "
-                       "holds with nothing; it is left as it was",
-                       true);
+    Refusal refusal = CannotWrite(shown,
+                                  "the input holds no text, and a list of it would replace "
+                                  "what the file holds with nothing; it is left as it was");
+    refusal.kind = ImportKind::kWouldEmpty;
+    return refusal;
   }
   if (facts.links > 1) {
     return CannotWrite(shown, "the file has " + std::to_string(facts.links) +
@@ -138,22 +150,21 @@ std::optional<OutputFailure> ReplaceRegularFile(const std::string& path, const s
                                   "others; it is left as it was: write the list to another "
                                   "name and copy it over");
   }
-  std::optional<std::string> failure = ReplaceThroughNewFile(target, shown, facts, data);
-  if (!failure) return std::nullopt;
+  std::optional<Refusal> failure = ReplaceThroughNewFile(target, shown, facts, data);
   // An empty file that the open made goes again with the run that failed.
-  if (out.created) os.Remove(target);
-  return OutputFailure{*failure};
+  if (failure && out.created) os.Remove(target);
+  return failure;
 }
 
 }  // namespace
 
-std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::string_view data,
-                                             bool data_has_no_text) {
+std::optional<Refusal> WriteOutputFile(const std::string& path, std::string_view data,
+                                       bool data_has_no_text) {
   platform::ToolOs& os = platform::CurrentToolOs();
   std::string shown = ShownText(path);
   char link[platform::kPathRoom];
   if (platform::OsError error = os.UnsafeLink(path.c_str(), link, sizeof link); !error.ok()) {
-    return CannotWrite(shown, platform::ErrorText(error));
+    return CannotWrite(shown, error);
   }
   if (link[0] != '\0') {
     return CannotWrite(shown, "it leads through the symbolic link " + ShownText(link) +
@@ -162,33 +173,33 @@ std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::strin
                                   "followed, as the system's own rule for such folders has it");
   }
   platform::OutputFile out = os.OpenOutput(path.c_str());
-  if (!out.error.ok()) return CannotWrite(shown, WhyNotWritable(path, out.error));
+  if (!out.error.ok()) return CannotWrite(shown, WhyNotWritable(path, out.error), out.error);
   if (out.stream) {
     // A stream stays what it is, appending where it was opened to append.
     platform::WriteOutcome outcome = WriteTo(out.file, data);
     if (!outcome.ok()) {
-      return CannotWrite(shown, platform::ErrorText(outcome));
+      return CannotWrite(shown, outcome);
     }
     return std::nullopt;
   }
   PathFacts facts;
   platform::OsError described = os.Describe(out.file, facts);
-  std::optional<OutputFailure> failure;
+  std::optional<Refusal> failure;
   if (!described.ok()) {
-    failure = CannotWrite(shown, platform::ErrorText(described));
+    failure = CannotWrite(shown, described);
   } else if (facts.kind == PathFacts::Kind::kRegular) {
     failure = ReplaceRegularFile(path, shown, out, facts, data, data_has_no_text);
   } else {
     // A device, a FIFO or a socket takes the bytes where it stands.
     platform::WriteOutcome outcome = WriteTo(out.file, data);
     if (!outcome.ok()) {
-      failure = CannotWrite(shown, platform::ErrorText(outcome));
+      failure = CannotWrite(shown, outcome);
     }
   }
   if (!described.ok() || facts.kind != PathFacts::Kind::kRegular) {
     platform::OsError closed = os.Close(out.file);
     if (!failure && !closed.ok()) {
-      failure = CannotWrite(shown, platform::ErrorText(closed));
+      failure = CannotWrite(shown, closed);
     }
   }
   return failure;

@@ -12,17 +12,13 @@
 #include <string>
 #include <string_view>
 
-// Why an output could not be written; the file is as it was.
-struct OutputFailure {
-  std::string text;
-  // The output held no text, and the file some: it is not replaced.
-  bool would_empty = false;
-};
+#include "companions/import_message.h"
 
-// Writes `data` into the file `path` names; returns why it could not. A
-// folder, a file this process may not write, a file with other hard links,
-// which a new file would part from them, a link that the rule of sticky
-// folders forbids following and, with `data_has_no_text`, a file that holds
-// anything, are refused.
-std::optional<OutputFailure> WriteOutputFile(const std::string& path, std::string_view data,
-                                             bool data_has_no_text = false);
+// Writes `data` into the file `path` names; returns why it could not, the
+// file then as it was: kCannotWrite, or kWouldEmpty for a file that holds
+// anything when `data_has_no_text`. A folder, a file this process may not
+// write, a file with other hard links, which a new file would part from
+// them, and a link that the rule of sticky folders forbids following are
+// refused.
+std::optional<Refusal> WriteOutputFile(const std::string& path, std::string_view data,
+                                       bool data_has_no_text = false);

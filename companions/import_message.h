@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
+
 // A place in the input: a 1-based line and column. The column counts bytes
 // of UTF-8 and code page 437 text, and characters of the others.
 struct InputPosition {
@@ -72,4 +74,13 @@ struct ImportMessage {
   std::string substitute;             // the substitute taken or offered, UTF-8
   std::vector<std::string> options;   // options of the command line it names
   std::string text;                   // the words for a person
+};
+
+// Why the import could not do what it was asked, in one form wherever it
+// fails: the message's kind and words, and the system's own code where the
+// system refused (ok where it did not).
+struct Refusal {
+  ImportKind kind;
+  std::string text;
+  platform::OsError error{};
 };

@@ -284,32 +284,30 @@ class EditedList {
 // What is wrong with the places `edit` names in a list of `count` entries,
 // if anything: an entry the list lacks, or a place past the 512th, where
 // the converter stops, for an entry put there.
-std::optional<std::pair<ImportKind, std::string>> WrongPlace(const ListEdit& edit,
-                                                             std::size_t count) {
+std::optional<Refusal> WrongPlace(const ListEdit& edit, std::size_t count) {
   using enum ListEdit::Kind;
   auto missing = [](std::size_t entry) {
-    return std::pair{ImportKind::kNoSuchEntry, "the list has no entry " + std::to_string(entry)};
+    return Refusal{ImportKind::kNoSuchEntry, "the list has no entry " + std::to_string(entry)};
   };
   if (edit.kind == kCutAll) return std::nullopt;
   if (edit.field >= kTextFields) {
-    return std::pair{ImportKind::kNoSuchEntry,
-                     "an entry has no field " + std::to_string(edit.field + 1)};
+    return Refusal{ImportKind::kNoSuchEntry,
+                   "an entry has no field " + std::to_string(edit.field + 1)};
   }
   std::size_t last = edit.kind == kInsert ? count + 1 : count;
   if (edit.entry < 1 || edit.entry > last) return missing(edit.entry);
   if (edit.kind == kInsert && count >= kTableSlots) {
-    return std::pair{ImportKind::kListFull,
-                     "the list holds " + std::to_string(count) + " entries, and an insert would " +
-                         "make one more than the " + std::to_string(kTableSlots) +
-                         " the converter reads; delete one first"};
+    return Refusal{ImportKind::kListFull,
+                   "the list holds " + std::to_string(count) + " entries, and an insert would " +
+                       "make one more than the " + std::to_string(kTableSlots) +
+                       " the converter reads; delete one first"};
   }
   if (edit.kind == kMove) {
     if (edit.to < 1 || edit.to > count) return missing(edit.to);
     if (edit.to > kTableSlots) {
-      return std::pair{ImportKind::kListFull,
-                       EntryPlace(edit.to) + " lies past the " +
-                           std::to_string(kTableSlots) +
-                           " entries the converter reads; an entry moves among those"};
+      return Refusal{ImportKind::kListFull,
+                     EntryPlace(edit.to) + " lies past the " + std::to_string(kTableSlots) +
+                         " entries the converter reads; an entry moves among those"};
     }
   }
   return std::nullopt;
@@ -327,7 +325,7 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
   for (const ListEdit& edit : edits) {
     std::string what = "edit " + std::to_string(++number) + ": ";
     if (auto wrong = WrongPlace(edit, edited.count())) {
-      builder.Fail(wrong->first, edit.at, what + wrong->second);
+      builder.Fail(wrong->kind, edit.at, what + wrong->text);
       continue;
     }
     Order& order = edited.order();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/check.h"
+#include "app/output_file.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/doubles/memory_os.h"
@@ -90,6 +91,35 @@ TEST(ImportOutput, LeavesTheOldFileOnEveryFailure) {
     EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kOld}}));
     EXPECT_EQ(run.errors.rfind(std::string("bbslist-import: ") + c.message, 0), 0u) << run.errors;
   }
+}
+
+// A refusal carries the system's own code of the failure it tells of, and
+// its kind: a write that failed, or a list of nothing that would empty a file.
+TEST(ImportOutput, ARefusalCarriesTheSystemsCode) {
+  using enum Op;
+  for (FaultPlan fault : {FaultPlan{kCreateTemporary, 1, Fault::kAccessDenied},
+                          FaultPlan{kOpenOutput, 1, Fault::kIoFault},
+                          FaultPlan{kRename, 1, Fault::kAccessDenied},
+                          FaultPlan{kWriteBlocks, 1, Fault::kDiskFull}}) {
+    MemoryOs memory;
+    memory.files["OUT.DAT"] = kOld;
+    FaultOs os(memory);
+    os.Plan(fault);
+    std::optional<Refusal> refusal;
+    RunWith(os, [&] { refusal = WriteOutputFile("OUT.DAT", kList); });
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->kind, ImportKind::kCannotWrite);
+    EXPECT_EQ(refusal->error.code, NativeError(fault.error).code) << refusal->text;
+  }
+  MemoryOs memory;
+  memory.files["OUT.DAT"] = kOld;
+  FaultOs os(memory);
+  std::optional<Refusal> refusal;
+  RunWith(os, [&] { refusal = WriteOutputFile("OUT.DAT", "", true); });
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->kind, ImportKind::kWouldEmpty);
+  EXPECT_TRUE(refusal->error.ok());
+  EXPECT_EQ(memory.files["OUT.DAT"], kOld);
 }
 
 // What stands at the path decides how it is written, as MemoryOs tells it.
