@@ -170,7 +170,6 @@ ImportResult ImportCsv(std::string_view input, const TextImport& how) {
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   std::string_view text = decoded.text;
-  text = text.substr(0, text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
   TextPlaces places(text, decoded.characters);
   std::vector<Row> rows;
   std::size_t fault = 0;

@@ -103,10 +103,9 @@ ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_
   return message;
 }
 
-}  // namespace
-
-bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
-                DecodedText& decoded) {
+// DecodeText without taking the end mark off.
+bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                 DecodedText& decoded) {
   if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
     Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
     decoded.storage = std::move(utf16.utf8);
@@ -150,6 +149,18 @@ bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& buil
   } else {
     builder.HintAtEncodingOf(decoded.text);
   }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                DecodedText& decoded) {
+  if (!ReadEncoded(input, encoding, builder, decoded)) return false;
+  // Ctrl-Z from the first one on, with nothing behind, is the end mark and
+  // the padding of a file saved in whole blocks.
+  decoded.text = decoded.text.substr(
+      0, decoded.text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
   return true;
 }
 
@@ -219,18 +230,8 @@ ImportMessage MessageAbout(ImportKind kind, InputPosition at, std::size_t entry,
   return message;
 }
 
-void ListBuilder::Warn(ImportKind kind, InputPosition at, std::string text) {
-  Report(false, [&] {
-    ImportMessage message;
-    message.kind = kind;
-    message.at = at;
-    message.text = std::move(text);
-    return message;
-  });
-}
-
-void ListBuilder::Fail(ImportKind kind, InputPosition at, std::string text) {
-  Report(true, [&] {
+void ListBuilder::Tell(bool error, ImportKind kind, InputPosition at, std::string text) {
+  Report(error, [&] {
     ImportMessage message;
     message.kind = kind;
     message.at = at;
@@ -626,10 +627,7 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   ListBuilder builder(how.substitute);
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
-  // Ctrl-Z from the first one on, with nothing behind, is the end mark and
-  // the padding of a file saved in whole blocks.
   std::string_view text = decoded.text;
-  text = text.substr(0, text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
   TextLines lines(builder, decoded, how);
   ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
     return lines.Take(line, number, cr_run);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "charset/nfc.h"
@@ -61,7 +62,8 @@ struct DecodedText {
 };
 
 // Reads `input` into `decoded` in `encoding`, or as UTF-16 when it begins
-// with that byte order mark, a UTF-8 byte order mark left out; reports what
+// with that byte order mark, a UTF-8 byte order mark left out, and the
+// Ctrl-Zs at its end, the end mark and its padding, too; reports what
 // cannot be read to `builder`, and then returns false. `decoded.text` may
 // point into `decoded.storage`, which is why the caller keeps the one object.
 bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
@@ -155,8 +157,12 @@ class ListBuilder {
     bool error = message.error;
     Report(error, [&] { return std::move(message); });
   }
-  void Warn(ImportKind kind, InputPosition at, std::string text);
-  void Fail(ImportKind kind, InputPosition at, std::string text);
+  void Warn(ImportKind kind, InputPosition at, std::string text) {
+    Tell(false, kind, at, std::move(text));
+  }
+  void Fail(ImportKind kind, InputPosition at, std::string text) {
+    Tell(true, kind, at, std::move(text));
+  }
 
   bool failed() const { return result_.failed; }
   ImportResult Finish();
@@ -167,6 +173,8 @@ class ListBuilder {
 
  private:
   struct Text;
+  // A message of `kind` at `at` with the words `text`: an error or a warning.
+  void Tell(bool error, ImportKind kind, InputPosition at, std::string text);
   // Adds one character of the text; false when it cannot be.
   bool Put(char32_t code, std::size_t offset, Text& text);
   // Ends a text: CR LF, and the warning for a text longer than its field.
