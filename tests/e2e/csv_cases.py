@@ -10,8 +10,8 @@ import os
 import random
 
 from harness import CAPACITIES, expect, expect_says, read, write
-from dump_cases import LABELS, ROUND_TRIP_LISTS
-from import_cases import generated_lists, needs_import
+from dump_cases import LABELS
+from import_cases import needs_import, round_trip_each
 
 
 def excel_forms(runner, folder):
@@ -74,25 +74,10 @@ def dump_csv_round_trip(runner, folder):
     same record file."""
     if reason := needs_import(runner):
         return reason
-    lists = dict(ROUND_TRIP_LISTS)
-    lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
-    first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
-    os.makedirs(first)
-    os.makedirs(again)
-    for what, listing in lists.items():
-        write(first, "BBSLIST.DAT", listing)
-        expect(f"{what}: conversion", runner.run(first).status, 0)
-        dumped = runner.dump(first, ["--format", "csv"])
-        if os.path.exists(os.path.join(again, "BBSLIST.DAT")):
-            os.remove(os.path.join(again, "BBSLIST.DAT"))
-        expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
-        run = runner.tool("import", again, ["--from", "csv", "--output", "BBSLIST.DAT"],
-                          stdin=dumped.stdout)
-        expect(f"{what}: import", (run.status, [l for l in run.stderr.split(b"\n")
-                                                 if b"error" in l]), (0, []))
-        expect(f"{what}: conversion of the import", runner.run(again).status, 0)
-        expect(f"{what}: the records", read(again, "BBSLIST.INF"), read(first, "BBSLIST.INF"))
-        expect(f"{what}: the CSV", runner.dump(again, ["--format", "csv"]).stdout, dumped.stdout)
+
+    def same_csv(what, dumped, again):
+        expect(f"{what}: the CSV", runner.dump(again, ["--format", "csv"]).stdout, dumped)
+    round_trip_each(runner, folder, "csv", same_csv)
     return None
 
 

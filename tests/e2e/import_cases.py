@@ -138,11 +138,11 @@ def generated_lists(count):
         yield out
 
 
-def import_json_round_trip(runner, folder):
-    """Every kind of record the converter makes comes back from its JSON:
-    dump, import and convert again give the same record file."""
-    if reason := needs_import(runner):
-        return reason
+def round_trip_each(runner, folder, form, also=None):
+    """Every kind of record the converter makes, dumped as `form`, imported
+    with --from `form` and converted again, gives the same record file;
+    `also(what, dumped, again)` checks more of each, in the folder `again`
+    that holds what came back."""
     lists = dict(ROUND_TRIP_LISTS)
     lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
     first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
@@ -151,14 +151,26 @@ def import_json_round_trip(runner, folder):
     for what, listing in lists.items():
         write(first, "BBSLIST.DAT", listing)
         expect(f"{what}: conversion", runner.run(first).status, 0)
-        dumped = runner.dump(first, ["--format", "json"])
+        dumped = runner.dump(first, ["--format", form])
         expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
-        run = runner.tool("import", again, ["--from", "json", "--output", "BBSLIST.DAT"],
+        if os.path.exists(os.path.join(again, "BBSLIST.DAT")):
+            os.remove(os.path.join(again, "BBSLIST.DAT"))
+        run = runner.tool("import", again, ["--from", form, "--output", "BBSLIST.DAT"],
                           stdin=dumped.stdout)
         expect(f"{what}: import", (run.status, error_lines(run.stderr)), (0, []))
         expect(f"{what}: conversion of the import", runner.run(again).status, 0)
         expect(f"{what}: records after the round trip",
                read(again, "BBSLIST.INF"), read(first, "BBSLIST.INF"))
+        if also:
+            also(what, dumped.stdout, again)
+
+
+def import_json_round_trip(runner, folder):
+    """Every kind of record the converter makes comes back from its JSON:
+    dump, import and convert again give the same record file."""
+    if reason := needs_import(runner):
+        return reason
+    round_trip_each(runner, folder, "json")
 
 
 def import_text_converts_as_typed(runner, folder):
