@@ -87,16 +87,11 @@ TEST(ImportText, ReadsEachWayAsked) {
     ImportCase c;
     TextImport how;
   };
-  TextImport paragraphs;
-  paragraphs.paragraphs = true;
-  TextImport substitute;
-  substitute.substitute = true;
-  TextImport cp437;
-  cp437.encoding = TextEncoding::kCp437;
-  TextImport windows;
-  windows.encoding = TextEncoding::kWindows1252;
-  TextImport windows_substitute = windows;
-  windows_substitute.substitute = true;
+  const TextImport paragraphs{.paragraphs = true};
+  const TextImport substitute{.substitute = true};
+  const TextImport cp437{.encoding = TextEncoding::kCp437};
+  const TextImport windows{.encoding = TextEncoding::kWindows1252};
+  const TextImport windows_substitute{.encoding = TextEncoding::kWindows1252, .substitute = true};
   const std::string utf16_le = std::string("\xFF\xFE", 2) + std::string("Z\0\xFC\0r\0\n\0", 8) +
                                std::string("\x3D\xD8\x00\xDE", 4);  // U+1F600, no form
   const std::string utf16_be = std::string("\xFE\xFF", 2) + std::string("\0Z\0\xFC\0r\0\n", 8) +
@@ -176,12 +171,9 @@ TEST(ImportText, WritesWhatItSays) {
     ImportCase c;
     TextImport how;
   };
-  TextImport substitute;
-  substitute.substitute = true;
-  TextImport cp437;
-  cp437.encoding = TextEncoding::kCp437;
-  TextImport windows;
-  windows.encoding = TextEncoding::kWindows1252;
+  const TextImport substitute{.substitute = true};
+  const TextImport cp437{.encoding = TextEncoding::kCp437};
+  const TextImport windows{.encoding = TextEncoding::kWindows1252};
   const std::string last1 = "the last entry, 1, has only 1 of its 8 lines";
   const Case cases[] = {
       {{"substitutes of code page 437's letters, and of two characters",
@@ -233,8 +225,7 @@ TEST(ImportText, WritesWhatItSays) {
 // The example list typed as paragraphs, a blank line where a field is
 // empty, splits boards that are one: said at the first such blank line.
 TEST(ImportText, TellsABlankLineThatMayBeAnEmptyField) {
-  TextImport paragraphs;
-  paragraphs.paragraphs = true;
+  const TextImport paragraphs{.paragraphs = true};
   const std::string typed =
       "The Lighthouse BBS\n(503) 555-0142\nPortland, OR\n(503) 555-0143\n14400\nFishing\n"
       "Sysop\nFidoNet\n\nCornfield Exchange\n(515) 555-0198\nAmes, IA\n\n9600\nAgriculture\n"
