@@ -198,7 +198,6 @@ class PosixOs final : public ToolOs {
     return posix::Inspect(name, facts);
   }
 
-
   OsError CopyAccess(FileHandle file, const PathFacts& facts) override {
     return posix::CopyAccess(static_cast<int>(file), facts);
   }

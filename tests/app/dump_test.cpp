@@ -35,8 +35,6 @@ DumpRun Dump(const std::vector<std::string_view>& args, const std::vector<FaultP
   return {status, os.console, os.errors};
 }
 
-
-
 TEST(Dump, ReadFailureKeepsTheRecordsBeforeIt) {
   DumpRun dat = Dump({}, {{Op::kRead, 3, Fault::kIoFault}});
   EXPECT_EQ(dat.status, 1);
