@@ -53,6 +53,7 @@ class Runner:
         self.emulator = emulator
         self.children = []
         self.user_env = []
+        self.tools = {}  # the companions by name ("dump", "check", "import"), where given
         self.reached = set()  # the users known to reach the programs
 
     @property
@@ -72,7 +73,7 @@ class Runner:
         programs: a folder above them that others may not enter (mode 0700,
         as mktemp -d makes) would fail every such run with status 126."""
         if user not in self.reached:
-            for program in [self.program] + list(getattr(self, "tools", {}).values()):
+            for program in [self.program] + list(self.tools.values()):
                 probe = subprocess.run(["setpriv", f"--reuid={user}", f"--regid={user}",
                                         "--clear-groups", "test", "-r", program])
                 if probe.returncode != 0:
