@@ -10,6 +10,7 @@
 #include "charset/utf8.h"
 #include "common/console.h"
 #include "common/hex.h"
+#include "companions/encoding_names.h"
 #include "companions/json_edits.h"
 #include "companions/list_edit.h"
 #include "companions/list_import.h"
@@ -244,10 +245,30 @@ int RunImport(std::span<const std::string_view> args) {
                     {"--paragraphs", "--substitute"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
+  // --format is how the messages are given; a form of input given there
+  // was meant for --from.
+  if (auto format = options.values.find("--format");
+      format != options.values.end() && options.wrong.empty()) {
+    std::string asked = ShownText(format->second);
+    for (std::string_view form : {"csv", "dat", "list"}) {
+      if (!SameLetters(form, format->second)) continue;
+      options.wrong = "--format is how the messages are given, text or json, not " + asked +
+                      (form == "csv" ? "; to read CSV, give --from csv"
+                                     : "; to read a list or text, give --from text");
+    }
+  }
   Messages say(TakeChoice(options, "--format", {"text", "json"}) == 1);
   TextImport how;
-  how.encoding = static_cast<TextEncoding>(
-      TakeChoice(options, "--encoding", {"utf-8", "cp437", "windows-1252"}));
+  if (auto named = options.values.find("--encoding"); named != options.values.end()) {
+    std::optional<TextEncoding> encoding = EncodingNamed(named->second);
+    if (encoding) {
+      how.encoding = *encoding;
+    } else if (options.wrong.empty()) {
+      options.wrong = "--encoding takes utf-8, cp437, cp850, windows-1252 or latin-1 (in any "
+                      "letter case, and as iconv and Python spell them), not " +
+                      ShownText(named->second);
+    }
+  }
   how.paragraphs = options.flags.contains("--paragraphs");
   how.substitute = options.flags.contains("--substitute");
   if (from_json && options.wrong.empty() &&

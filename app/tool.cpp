@@ -1,6 +1,7 @@
 #include "app/tool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,72 @@ std::string JoinWords(const Words& words, std::string_view last) {
   return joined;
 }
 
+// The short forms people type first for the long options that have one by
+// convention; each stands only where its long option is one of the
+// program's.
+struct ShortOption {
+  char letter;
+  std::string_view long_name;
+};
+constexpr ShortOption kShortOptions[] = {
+    {'h', "--help"}, {'V', "--version"}, {'o', "--output"}, {'q', "--quiet"}};
+
 }  // namespace
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 ToolArgs ParseToolArgs(std::span<const std::string_view> args,
                        std::initializer_list<std::string_view> valued,
                        std::initializer_list<std::string_view> flags) {
   ToolArgs parsed;
+  auto takes = [](std::initializer_list<std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  bool options_end = false;
   for (std::size_t i = 0; i < args.size() && parsed.wrong.empty(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--help" || (arg == "/?" && platform::CurrentToolOs().TakesSlashQuestion())) {
+    bool is_option = !options_end && arg.size() > 1 && arg[0] == '-';
+    // "-o FILE" and "-oFILE" are "--output FILE", "-h" is "--help".
+    std::optional<std::string_view> attached;
+    if (is_option && arg[1] != '-') {
+      for (const ShortOption& option : kShortOptions) {
+        if (arg[1] != option.letter) continue;
+        bool always = option.long_name == "--help" || option.long_name == "--version";
+        if (arg.size() == 2 && (always || takes(flags, option.long_name))) {
+          arg = option.long_name;
+        } else if (takes(valued, option.long_name)) {
+          if (arg.size() > 2) attached = arg.substr(2);
+          arg = option.long_name;
+        }
+      }
+    }
+    if (!options_end && (arg == "--help" || (arg == "/?" &&
+                                             platform::CurrentToolOs().TakesSlashQuestion()))) {
       parsed.help = true;
+    } else if (!is_option) {
+      if (parsed.operand) {
+        parsed.wrong = "one input at most, but " + ShownText(*parsed.operand) + " and " +
+                       ShownText(arg) + " are given";
+      } else {
+        parsed.operand = arg;
+      }
+    } else if (arg == "--") {
+      options_end = true;  // what follows is a name, even one that begins with -
     } else if (arg == "--version") {
       parsed.version = true;
-    } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+    } else if (takes(flags, arg)) {
       parsed.flags.insert(arg);
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (attached) {
+      parsed.values[arg] = *attached;
+    } else {
       std::string_view name = arg.substr(0, arg.find('='));
-      if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
+      if (!takes(valued, name)) {
         parsed.wrong = "unknown option " + ShownText(arg);
       } else if (name.size() < arg.size()) {
         parsed.values[name] = arg.substr(name.size() + 1);
@@ -50,11 +100,6 @@ ToolArgs ParseToolArgs(std::span<const std::string_view> args,
       } else {
         parsed.wrong = std::string(name) + " needs a value";
       }
-    } else if (parsed.operand) {
-      parsed.wrong = "one input at most, but " + ShownText(*parsed.operand) + " and " +
-                     ShownText(arg) + " are given";
-    } else {
-      parsed.operand = arg;
     }
   }
   return parsed;
@@ -78,7 +123,9 @@ std::size_t TakeChoice(ToolArgs& args, std::string_view option,
                        std::initializer_list<std::string_view> choices) {
   auto given = args.values.find(option);
   if (given == args.values.end()) return 0;
-  auto found = std::find(choices.begin(), choices.end(), given->second);
+  auto found = std::find_if(choices.begin(), choices.end(), [&](std::string_view choice) {
+    return SameLetters(choice, given->second);
+  });
   if (found != choices.end()) return static_cast<std::size_t>(found - choices.begin());
   if (args.wrong.empty()) {
     args.wrong = std::string(option) + " takes " + JoinWords(choices, " or ") + ", not " +
@@ -156,7 +203,8 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
       // file has it; here several do.
       for (std::string& variant : variants) variant = ShownText(variant);
       why = "no file has that name, and " + JoinWords(variants, " and ") +
-            " all match it in other letter cases; name the one you mean";
+            (variants.size() == 2 ? " both" : " all") +
+            " match it in other letter cases; name the one you mean";
     }
     say(InputNote::kCannotOpen, Cannot("open", ShownText(path), why));
     return open_failure;

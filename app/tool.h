@@ -30,8 +30,10 @@ struct ToolArgs {
 
 // Reads `args`, the program's name left out. An unknown option, a missing
 // value or a second operand makes the command line wrong. `-` is an
-// operand. The options in `valued` (such as "--format") take a value;
-// those in `flags` take none.
+// operand, and so is everything after `--`. The options in `valued` (such
+// as "--format") take a value; those in `flags` take none. The short forms
+// of convention stand for their long options where the program has them:
+// -h and -V always, -o FILE (or -oFILE) for --output, -q for --quiet.
 ToolArgs ParseToolArgs(std::span<const std::string_view> args,
                        std::initializer_list<std::string_view> valued,
                        std::initializer_list<std::string_view> flags = {});
@@ -43,9 +45,12 @@ std::string Cannot(std::string_view verb, std::string_view what, std::string_vie
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
-// Takes the value of `option` as one of `choices` and returns which: 0,
-// the first, when the option is not given. A value that is none of them
-// makes the command line wrong, and 0 is returned.
+// Whether `a` and `b` are the same but for the letter case of ASCII.
+bool SameLetters(std::string_view a, std::string_view b);
+
+// Takes the value of `option` as one of `choices`, in any letter case, and
+// returns which: 0, the first, when the option is not given. A value that
+// is none of them makes the command line wrong, and 0 is returned.
 std::size_t TakeChoice(ToolArgs& args, std::string_view option,
                        std::initializer_list<std::string_view> choices);
 

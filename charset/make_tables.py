@@ -4,6 +4,8 @@ Unicode data and codecs when the build runs, so that no one types them:
 
 - Windows-1252 for bytes 80h to FFh, from the codec cp1252 (the five bytes
   it leaves without a character get 0);
+- code page 850, MS-DOS's code page for western Europe, for bytes 80h to
+  FFh, from the codec cp850;
 - for each character that code page 437 has no form for, the nearest text
   that it has one for, where Unicode's data gives one:
   1. the compatibility decomposition (NFKD) without its combining marks,
@@ -158,6 +160,11 @@ def main():
             row.append(f"0x{ord(bytes([byte]).decode('cp1252')):04X}")
         except UnicodeDecodeError:
             row.append("0")
+    for i in range(0, 128, 8):
+        out.append("    " + ", ".join(row[i:i + 8]) + ",")
+    out.append("};")
+    out.append("extern const char32_t kCp850UpperHalf[128] = {")
+    row = [f"0x{ord(bytes([byte]).decode('cp850')):04X}" for byte in range(0x80, 0x100)]
     for i in range(0, 128, 8):
         out.append("    " + ", ".join(row[i:i + 8]) + ",")
     out.append("};")

@@ -1,7 +1,7 @@
 // The tables that charset/make_tables.py makes from Python's Unicode
-// data when the program is built: Windows-1252, the substitutes of the
-// characters that code page 437 has no form for, and what bringing text to
-// Unicode's composed form needs.
+// data when the program is built: Windows-1252, code page 850, the
+// substitutes of the characters that code page 437 has no form for, and
+// what bringing text to Unicode's composed form needs.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,9 @@
 
 // The characters of bytes 80h to FFh in Windows-1252; 0 for none.
 extern const char32_t kWindows1252UpperHalf[128];
+
+// The characters of bytes 80h to FFh in code page 850.
+extern const char32_t kCp850UpperHalf[128];
 
 struct Substitute {
   char32_t code;

@@ -59,6 +59,10 @@ enum class ImportKind : std::uint8_t {
   kByteOrderMark,    // a UTF-8 byte order mark in front of text of another encoding
   kNotShown,         // how many more messages of a severity there are
   kFromTerminal,     // standard input is a terminal: how to end what is typed
+  kLatin1AsWindows,  // text named Latin-1 with bytes 80h to 9Fh, read as Windows-1252
+  kAfterEndMark,     // text behind the first Ctrl-Z, which the converter never reads
+  kNumberAsText,     // a JSON number for a text field, written as its text
+  kNullAsEmpty,      // a JSON null for a field, taken as empty
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <string>
 
 #include "charset/shown_text.h"
@@ -61,16 +62,24 @@ class EditsReader final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool number_integer(number_integer_t value) override {
+    if (!TakesPlace()) return Value("a number");
     if (value < 0) return Value("a number below 1");
     return number_unsigned(static_cast<number_unsigned_t>(value));
   }
   bool number_unsigned(number_unsigned_t value) override {
-    if (depth_ != 2 || (key_ != kEntry && key_ != kTo)) return Value("a number");
+    if (!TakesPlace()) return Value("a number");
     (key_ == kEntry ? edit_.entry : edit_.to) = static_cast<std::size_t>(value);
     return true;
   }
-  bool number_float(number_float_t, const string_t&) override {
-    return Value("a number with a fraction");
+  bool number_float(number_float_t value, const string_t&) override {
+    // A script may well write a place as 3.0 or 3e0: a whole number all the
+    // same. Beyond 2^53 a number of JSON holds no exact whole number.
+    constexpr double kExact = 9007199254740992.0;
+    if (!TakesPlace()) return Value("a number");
+    if (std::floor(value) != value) return Value("a number with a fraction");
+    if (value < 0) return Value("a number below 1");
+    if (value > kExact) return Value("a number beyond any list");
+    return number_unsigned(static_cast<number_unsigned_t>(value));
   }
   bool binary(binary_t&) override { return Value("binary data"); }
 
@@ -173,6 +182,9 @@ class EditsReader final : public nlohmann::json_sax<Json> {
   }
 
  private:
+  // Whether the value being read is an entry's place.
+  bool TakesPlace() const { return depth_ == 2 && (key_ == kEntry || key_ == kTo); }
+
   std::string Where() const { return "edit " + std::to_string(edits_.size() + 1) + ": "; }
 
   bool Fail(ImportKind kind, std::size_t offset, std::string text) {
@@ -194,9 +206,12 @@ class EditsReader final : public nlohmann::json_sax<Json> {
     const char* wanted = key_ == kEntry || key_ == kTo ? "a whole number from 1"
                          : key_ == kKeepTail       ? "true or false"
                                                    : "a string";
+    // A number is named as the edits write it.
+    std::string given = what;
+    if (given.starts_with("a number")) given = std::string(places_.Word()) + ", " + given;
     return Fail(ImportKind::kBadValue, key_at_,
                 Where() + "\"" + kKeyNames[std::countr_zero(key_)] + "\" must be " + wanted +
-                    ", not " + what);
+                    ", not " + given);
   }
 
   JsonPlaces places_;

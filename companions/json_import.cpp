@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,16 +36,34 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     return builder_.Finish();
   }
 
-  bool null() override { return Value("null", false, true); }
+  // A script's null is an empty field, and its number the number's text.
+  bool null() override {
+    if (depth_ != 2) return Value("null", false, true);
+    std::size_t at = StartOfWord();
+    if (field_ == kValueField) {
+      Note(ImportKind::kNullAsEmpty, at, Where() + "value is null, taken as 0");
+      return true;
+    }
+    Note(ImportKind::kNullAsEmpty, at,
+         Where() + FieldLabel(field_) + " is null, taken as an empty field");
+    fields_[field_].clear();
+    field_at_[field_] = at;
+    return true;
+  }
   bool boolean(bool) override { return Value("true or false", false, true); }
   bool number_integer(number_integer_t value) override {
+    if (TextNumber()) return true;
     return Number(value >= 0 && value <= 0xFFFF, static_cast<std::uint64_t>(value));
   }
   bool number_unsigned(number_unsigned_t value) override {
+    if (TextNumber()) return true;
     return Number(value <= 0xFFFF, value);
   }
-  bool number_float(number_float_t, const string_t&) override {
-    return Value("a number with a fraction", true, true);
+  bool number_float(number_float_t value, const string_t&) override {
+    if (TextNumber()) return true;
+    // 1.0 and 1e3 are whole numbers too.
+    bool whole = std::floor(value) == value && value >= 0 && value <= 0xFFFF;
+    return Number(whole, whole ? static_cast<std::uint64_t>(value) : 0);
   }
   bool binary(binary_t&) override { return Value("binary data", false); }
 
@@ -159,11 +178,38 @@ class JsonImport final : public nlohmann::json_sax<Json> {
     }
     if (field_ == kValueField) {
       return Fail(ImportKind::kBadValue, key_at_,
-                  Where() + "value must be a whole number from 0 to 65535" +
-                      (is_number ? "" : std::string(", not ") + what));
+                  Where() + "value must be a whole number from 0 to 65535, not " +
+                      (is_number ? std::string(places_.Word()) : std::string(what)));
     }
     return Fail(ImportKind::kBadValue, key_at_,
                 Where() + FieldLabel(field_) + " must be a string, not " + what);
+  }
+
+  // A number given for a text field, which is then the number as the JSON
+  // writes it; false where the number is not in a text field.
+  bool TextNumber() {
+    if (depth_ != 2 || field_ >= kTextFields) return false;
+    std::size_t at = StartOfWord();
+    std::string text(places_.Word());
+    Note(ImportKind::kNumberAsText, at,
+         Where() + FieldLabel(field_) + " is the number " + text +
+             ", not a string: it is written as that text");
+    fields_[field_] = std::move(text);
+    field_at_[field_] = at;
+    return true;
+  }
+
+  // A warning about what is at `offset`, in the entry and field being read.
+  void Note(ImportKind kind, std::size_t offset, std::string text) {
+    builder_.Report(false, [&] {
+      ImportMessage message;
+      message.kind = kind;
+      message.at = Position(offset);
+      message.entry = entries_;
+      if (field_ < kTextFields) message.field = field_;
+      message.text = std::move(text);
+      return message;
+    });
   }
 
   bool Number(bool fits, std::uint64_t value) {

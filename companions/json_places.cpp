@@ -21,16 +21,26 @@ std::size_t JsonPlaces::StartOfString() const {
   return 0;
 }
 
+namespace {
+
+bool InWord(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
+
+}  // namespace
+
 // The parser has read the byte behind the word, unless the input ended.
 std::size_t JsonPlaces::StartOfWord() const {
-  auto in_word = [&](std::size_t at) {
-    char c = text_[at];
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-  };
   std::size_t at = furthest() - 1;
-  while (at > 0 && !in_word(at)) --at;
-  while (at > 0 && in_word(at - 1)) --at;
+  while (at > 0 && !InWord(text_[at])) --at;
+  while (at > 0 && InWord(text_[at - 1])) --at;
   return at;
+}
+
+std::string_view JsonPlaces::Word() const {
+  std::size_t start = StartOfWord(), end = start;
+  while (end < text_.size() && InWord(text_[end])) ++end;
+  return text_.substr(start, end - start);
 }
 
 std::string JsonErrorWords(const nlohmann::detail::exception& failure) {

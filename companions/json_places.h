@@ -58,6 +58,8 @@ class JsonPlaces {
   std::size_t StartOfString() const;
   // Where the number or word that the parser has just read begins.
   std::size_t StartOfWord() const;
+  // That number or word, as the text writes it.
+  std::string_view Word() const;
   // The line and column of byte `offset`; the column counts characters for
   // decoded UTF-16, as text does, and bytes otherwise.
   InputPosition Position(std::size_t offset) { return places_.At(offset); }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "charset/cp437.h"
+#include "charset/cp850.h"
 #include "charset/eight_bit_evidence.h"
 #include "charset/shown_text.h"
 #include "charset/substitutes.h"
@@ -103,7 +104,62 @@ ImportMessage Utf16Fault(std::string_view bytes, std::size_t fault, std::string_
   return message;
 }
 
-// DecodeText without taking the end mark off.
+// How an encoding is named in the import's words.
+const char* Described(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8: return "UTF-8";
+    case TextEncoding::kCp437: return "code page 437";
+    case TextEncoding::kCp850: return "code page 850";
+    case TextEncoding::kWindows1252: return "Windows-1252";
+    case TextEncoding::kLatin1: return "Latin-1";
+  }
+  return "";
+}
+
+// Decodes `input` in a single-byte encoding other than code page 437 into
+// `decoded`; false, having said why, for a byte of no character.
+bool ReadSingleBytes(std::string_view input, TextEncoding encoding, ListBuilder& builder,
+                     DecodedText& decoded) {
+  bool latin1_told = false;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    auto byte = static_cast<std::uint8_t>(input[i]);
+    if (encoding == TextEncoding::kCp850) {
+      AppendUtf8(Cp850ToUnicode(byte), decoded.storage);
+      continue;
+    }
+    std::optional<char32_t> code = Windows1252ToUnicode(byte);
+    bool latin1 = encoding == TextEncoding::kLatin1;
+    if (!code) {
+      builder.Fail(ImportKind::kNotWindows1252, PositionIn(input, i, true),
+                   "byte " + Hex(byte) + " stands for no character in Windows-1252" +
+                       (latin1 ? ", which text named Latin-1 is read as, and for a control "
+                                 "character in Latin-1, which no list holds"
+                               : ""));
+      return false;
+    }
+    if (latin1 && byte >= 0x80 && byte <= 0x9F && !latin1_told) {
+      // Latin-1 has only control characters here, which no text holds:
+      // text named Latin-1 that has these bytes is Windows text.
+      latin1_told = true;
+      ImportMessage message;
+      message.kind = ImportKind::kLatin1AsWindows;
+      message.at = PositionIn(input, i, true);
+      message.character = *code;
+      message.options = {"--encoding windows-1252"};
+      message.text = "byte " + Hex(byte) + " is a control character in Latin-1 (ISO-8859-1), "
+                     "which no text holds; it is read as Windows-1252 reads it, as " +
+                     DescribeCharacter(*code) + ", as Windows and browsers read text named "
+                     "Latin-1 (reported once)";
+      builder.Say(std::move(message));
+    }
+    AppendUtf8(*code, decoded.storage);
+  }
+  decoded.text = decoded.storage;
+  decoded.characters = true;
+  return true;
+}
+
+// DecodeText on the text before the end mark.
 bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& builder,
                  DecodedText& decoded) {
   if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
@@ -124,24 +180,11 @@ bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& bui
       builder.Warn(ImportKind::kByteOrderMark, {1, 1},
                    std::string("the input begins with a UTF-8 byte order mark, which is no "
                                "text of a list read as ") +
-                       (encoding == TextEncoding::kCp437 ? "code page 437" : "Windows-1252") +
-                       ": it is left out");
+                       Described(encoding) + ": it is left out");
     }
   }
-  if (encoding == TextEncoding::kWindows1252) {
-    for (std::size_t i = 0; i < input.size(); ++i) {
-      auto byte = static_cast<std::uint8_t>(input[i]);
-      std::optional<char32_t> code = Windows1252ToUnicode(byte);
-      if (!code) {
-        builder.Fail(ImportKind::kNotWindows1252, PositionIn(input, i, true),
-                     "byte " + Hex(byte) + " stands for no character in Windows-1252");
-        return false;
-      }
-      AppendUtf8(*code, decoded.storage);
-    }
-    decoded.text = decoded.storage;
-    decoded.characters = true;
-    return true;
+  if (encoding != TextEncoding::kUtf8 && encoding != TextEncoding::kCp437) {
+    return ReadSingleBytes(input, encoding, builder, decoded);
   }
   decoded.text = input;
   if (encoding == TextEncoding::kCp437) {
@@ -152,15 +195,40 @@ bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& bui
   return true;
 }
 
+// Where the first end mark of `input` stands, a Ctrl-Z (in UTF-16, by its
+// byte order mark, a unit of one), and the bytes it takes; the input's size
+// for none.
+std::pair<std::size_t, std::size_t> EndMarkOf(std::string_view input) {
+  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
+    for (std::size_t i = 2; i + 1 < input.size(); i += 2) {
+      char high = input[*big_endian ? i : i + 1], low = input[*big_endian ? i + 1 : i];
+      if (high == 0 && low == static_cast<char>(kEndMark)) return {i, 2};
+    }
+    return {input.size(), 0};
+  }
+  return {std::min(input.find(static_cast<char>(kEndMark)), input.size()), 1};
+}
+
 }  // namespace
 
 bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
                 DecodedText& decoded) {
-  if (!ReadEncoded(input, encoding, builder, decoded)) return false;
-  // Ctrl-Z from the first one on, with nothing behind, is the end mark and
-  // the padding of a file saved in whole blocks.
-  decoded.text = decoded.text.substr(
-      0, decoded.text.find_last_not_of(static_cast<char>(kEndMark)) + 1);
+  // The first Ctrl-Z ends the list for the converter, which never reads a
+  // byte behind it. Ctrl-Zs and NULs alone there are the end mark's
+  // padding, to the end of a block; anything else is told of and left out.
+  auto [mark, mark_size] = EndMarkOf(input);
+  std::string_view behind = input.substr(std::min(mark + mark_size, input.size()));
+  bool padding = behind.find_first_not_of(std::string_view("\0\x1a", 2)) == behind.npos;
+  if (!ReadEncoded(input.substr(0, mark), encoding, builder, decoded)) return false;
+  if (!padding) {
+    ImportMessage message;
+    message.kind = ImportKind::kAfterEndMark;
+    message.at = PositionIn(decoded.text, decoded.text.size(), !decoded.characters);
+    message.text = "a Ctrl-Z ends the list here, as the converter reads it: the " +
+                   std::to_string(behind.size()) + " bytes behind it, which the converter "
+                   "never reads, are left out";
+    builder.Say(std::move(message));
+  }
   return true;
 }
 
@@ -215,6 +283,10 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kByteOrderMark: return "byte-order-mark";
     case ImportKind::kNotShown: return "not-shown";
     case ImportKind::kFromTerminal: return "from-terminal";
+    case ImportKind::kLatin1AsWindows: return "latin-1-as-windows-1252";
+    case ImportKind::kAfterEndMark: return "after-end-mark";
+    case ImportKind::kNumberAsText: return "number-as-text";
+    case ImportKind::kNullAsEmpty: return "null-as-empty";
   }
   return "";
 }

@@ -32,8 +32,10 @@ struct ImportResult {
 inline constexpr std::size_t kImportInputLimit = 16 << 20;
 
 // How the bytes of a text input are read. A UTF-16 text with a byte order
-// mark is read as UTF-16 whatever is asked.
-enum class TextEncoding { kUtf8, kCp437, kWindows1252 };
+// mark is read as UTF-16 whatever is asked. Text named Latin-1 is read as
+// Windows-1252, which differs from it only where Latin-1 has control
+// characters that no text holds, with a warning where it has such a byte.
+enum class TextEncoding { kUtf8, kCp437, kWindows1252, kCp850, kLatin1 };
 
 struct TextImport {
   TextEncoding encoding = TextEncoding::kUtf8;
@@ -62,9 +64,10 @@ struct DecodedText {
 };
 
 // Reads `input` into `decoded` in `encoding`, or as UTF-16 when it begins
-// with that byte order mark, a UTF-8 byte order mark left out, and the
-// Ctrl-Zs at its end, the end mark and its padding, too; reports what
-// cannot be read to `builder`, and then returns false. `decoded.text` may
+// with that byte order mark, a UTF-8 byte order mark left out, and so is
+// everything from the first Ctrl-Z on, which the converter never reads
+// (with a warning when it is more than Ctrl-Zs and NULs, the padding of a
+// block); reports what cannot be read to `builder`, and then returns false. `decoded.text` may
 // point into `decoded.storage`, which is why the caller keeps the one object.
 bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& builder,
                 DecodedText& decoded);

@@ -8,7 +8,7 @@ import json
 import os
 import subprocess
 
-from harness import expect, expect_says, names, read, write
+from harness import expect, expect_says, group, names, read, write
 from conditions import NOBODY, as_nobody
 from import_cases import needs_import
 from safety_cases import NEW, OLD, TEXT, imported, posix_only
@@ -175,12 +175,26 @@ def edits_read_strictly(runner, folder):
              b"not valid JSON: syntax error"),
             ("not an array", '{"op": "cut-all"}', "1:1", b"the edits are an object"),
             ("a text that is a number", '[{"op": "set", "entry": 1, "field": "name", "text": 5}]',
-             "1:45", b'edit 1: "text" must be a string, not a number')):
+             "1:45", b'edit 1: "text" must be a string, not 5, a number'),
+            ("a place with a fraction", '[{"op": "delete", "entry": 1.5}]', "1:19",
+             b'edit 1: "entry" must be a whole number from 1, not 1.5, a number with a '
+             b'fraction'),
+            ("a place beyond any list", '[{"op": "delete", "entry": 18446744073709551617}]',
+             "1:19", b'edit 1: "entry" must be a whole number from 1, not '
+             b'18446744073709551617, a number beyond any list'),
+            ("a place below 1", '[{"op": "move", "entry": 1, "to": -1e0}]', "1:29",
+             b'edit 1: "to" must be a whole number from 1, not -1e0, a number below 1')):
         write(folder, "edits.json", text.encode())
         run = runner.tool("import", folder, ["--edits", "edits.json", "BBSLIST.DAT"])
         expect(f"{what}: status and output", (run.status, run.stdout), (1, b""))
         expect_says(f"{what}: its place and words", run.stderr,
                     f"edits.json:{place}: error: ".encode() + words)
+    # A whole number written as a script may write it is the place it says.
+    a, b = group(b"A", *[b""] * 7), group(b"B", *[b""] * 7)
+    write(folder, "BBSLIST.DAT", a + b)
+    write(folder, "edits.json", b'[{"op": "move", "entry": 2.0, "to": 1e0}]')
+    run = runner.tool("import", folder, ["--edits", "edits.json", "BBSLIST.DAT"])
+    expect("2.0 and 1e0: the list", (run.status, run.stdout), (0, b + a))
     return None
 
 

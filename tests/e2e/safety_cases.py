@@ -244,7 +244,11 @@ def check_names_both_case_variants(runner, folder):
     run = runner.tool("check", folder)
     expect("status", run.status, 2)
     expect_says("message", run.stderr, b"cannot open BBSLIST.DAT: no file has that name, and "
-                                       b"BBSLIST.dat and bbslist.dat all match it")
+                                       b"BBSLIST.dat and bbslist.dat both match it")
+    write(folder, "BbsList.Dat", OLD)
+    run = runner.tool("check", folder)
+    expect_says("three: message", run.stderr, b"BBSLIST.dat, BbsList.Dat and bbslist.dat all "
+                                              b"match it")
 
 
 def dump_caps_its_messages(runner, folder):

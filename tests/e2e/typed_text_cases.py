@@ -105,7 +105,7 @@ def json_saved_as_utf16(runner, folder):
     if reason := needs_import(runner):
         return reason
     good = '[\n  {"name": "Z\u00fcrich", "line2": "\u2554\u2550"}\n]\n'
-    third = '  {"line2": "\u00e9\u00e9", "name": 5}'
+    third = '  {"line2": "\u00e9\u00e9", "name": true}'
     bad = '[\n  {"name": "Z\u00fcrich"},\n' + third + '\n]\n'
     column = third.index('"name"') + 1  # in characters, which UTF-16 columns count
     place = f"<stdin>:3:{column}: error: entry 2: name must be a string"

@@ -10,14 +10,18 @@ oracle takes the glyph table from the project (charset/make_tables.py),
 and which characters have a substitute comes from there too. Everything
 else, what each character is after composing and which byte stands for it,
 is Python's."""
+import codecs
+import encodings.aliases
 import functools
 import os
 import random
 import re
+import shutil
+import subprocess
 import sys
 import unicodedata
 
-from harness import expect
+from harness import expect, expect_says
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "charset"))
@@ -235,4 +239,106 @@ def substitute_table_in_full(runner, folder):
     print(f"     substitutes: {len(chars)} written, {len(unfit_substitutes())} refused")
 
 
-ALL = [import_holds_to_pythons_codecs, substitute_table_in_full]
+# The encodings the import reads, by the names of its words, and the codec
+# of Python's that reads each. Text named Latin-1 is read as Windows-1252.
+ENCODINGS = {"utf-8": "utf-8", "cp437": "cp437", "cp850": "cp850",
+             "windows-1252": "cp1252", "latin-1": "cp1252"}
+PYTHON_NAMES = {"utf-8": "utf-8", "cp437": "cp437", "cp850": "cp850",
+                "windows-1252": "cp1252", "latin-1": "iso8859-1"}
+
+
+def sample(encoding):
+    """Every byte 20h to FFh that the encoding's codec reads, but DEL, in
+    lines of ten, and what the import must make of them with --substitute:
+    each character as code page 437 has it, or its substitute; None where
+    a character has neither."""
+    codec = ENCODINGS[encoding]
+    if codec == "utf-8":
+        text = "".join(chr(c) for c in list(range(0x20, 0x7F)) + list(range(0xA0, 0x180)))
+    else:
+        text = ""
+        for byte in list(range(0x20, 0x7F)) + list(range(0x80, 0x100)):
+            try:
+                text += bytes([byte]).decode(codec)
+            except UnicodeDecodeError:
+                pass
+    usable = [c for c in text if cp437(c) is not None or fit_substitute(c)]
+    lines = ["".join(usable[i:i + 10]) for i in range(0, len(usable), 10)]
+    lines += [""] * (-len(lines) % 8)
+    data = "\n".join(lines).encode(codec) + b"\n"
+    wanted = b"".join(b"".join(cp437(c) or cp437_text(fit_substitute(c)) for c in line) + b"\r\n"
+                      for line in lines)
+    return data, wanted
+
+
+def iconv_names():
+    """The names in iconv's own list that read bytes 80h to FFh as one of
+    the single-byte encodings does (and UTF-8 by its names), with the
+    encoding of the import each stands for."""
+    if not shutil.which("iconv"):
+        return {}
+    listed = subprocess.run(["iconv", "-l"], capture_output=True, text=True).stdout
+    names = {name.strip().rstrip("/") for name in listed.replace(",", "\n").split()}
+    upper = bytes(range(0x80, 0x100))
+    out = {}
+    for name in sorted(names):
+        key = re.sub(r"[^0-9a-z]", "", name.lower())
+        if key in ("utf8",):
+            out[name] = "utf-8"
+            continue
+        if not re.search(r"437|850|1252|8859|latin|l1|819|ansi|ir100", key):
+            continue
+        # -c leaves out the bytes of no character, as "ignore" does.
+        done = subprocess.run(["iconv", "-c", "-f", name, "-t", "UTF-8"], input=upper,
+                              capture_output=True)
+        read = done.stdout.decode("utf-8", "replace")
+        for encoding, codec in (("cp437", "cp437"), ("cp850", "cp850"),
+                                ("windows-1252", "cp1252"), ("latin-1", "latin-1")):
+            if read == upper.decode(codec, "ignore"):
+                out[name] = encoding
+    return out
+
+
+def encoding_names_as_python_and_iconv_spell_them(runner, folder):
+    """Every name that Python's codecs.lookup or glibc's iconv give the
+    encodings the import reads, in the letter case and with the hyphens or
+    underscores of either, or none, reads a text as the import's own name
+    for it does; names of other encodings are refused. What each reads is
+    held to Python's codec."""
+    if not runner.tools.get("import"):
+        return "no bbslist-import given"
+    made = {}
+    for encoding in ENCODINGS:
+        data, wanted = sample(encoding)
+        run = runner.tool("import", folder, ["--encoding", encoding, "--substitute"], stdin=data)
+        expect(f"{encoding}: status", (run.status, [l for l in run.stderr.split(b"\n")
+                                                    if b"error" in l]), (0, []))
+        expect(f"{encoding}: the list, as Python's codec reads it", run.stdout, wanted)
+        made[encoding] = (data, wanted)
+    by_python = {}
+    for name in set(encodings.aliases.aliases) | set(PYTHON_NAMES.values()):
+        try:
+            codec = codecs.lookup(name).name
+        except LookupError:
+            continue
+        for encoding, python in PYTHON_NAMES.items():
+            if codec == python:
+                by_python[name] = encoding
+    spellings = {}
+    for name, encoding in list(by_python.items()) + list(iconv_names().items()):
+        for variant in (name, name.upper().replace("_", "-"), name.replace("-", "_"),
+                        re.sub(r"[-_ ]", "", name)):
+            spellings[variant] = encoding
+    for spelling, encoding in sorted(spellings.items()):
+        data, wanted = made[encoding]
+        run = runner.tool("import", folder, ["--encoding", spelling, "--substitute"], stdin=data)
+        expect(f"{spelling!r} as {encoding}", (run.status, run.stdout), (0, wanted))
+    for other in ("latin2", "koi8-r", "utf-16", "cp4370", "utf-9", "ibm-8500"):
+        run = runner.tool("import", folder, ["--encoding", other], stdin=b"a\n")
+        expect(f"{other!r}: refused", (run.status, run.stdout), (2, b""))
+        expect_says(f"{other!r}: the names", run.stderr, b"--encoding takes utf-8, cp437, cp850")
+    print(f"     encodings: {len(spellings)} spellings of Python and iconv")
+
+
+ALL = [import_holds_to_pythons_codecs, substitute_table_in_full,
+       encoding_names_as_python_and_iconv_spell_them]

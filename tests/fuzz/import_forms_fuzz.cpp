@@ -2,11 +2,12 @@
 // rule of its own:
 // - paragraphs: refused, or a list that converts to one entry for each
 //   paragraph of lines between blank ones, its fields the paragraph's lines;
-// - code page 437: refused only for a Ctrl-Z inside, and otherwise the input
-//   itself, a UTF-8 byte order mark and the end mark's padding left out, with
-//   its line ends made CR LF;
-// - Windows-1252: the same as the UTF-8 import of the text it stands for,
-//   a UTF-8 byte order mark in front left out;
+// - code page 437: refused only for a 513th entry, and otherwise the input
+//   itself, a UTF-8 byte order mark and all from the first Ctrl-Z on left
+//   out, with its line ends made CR LF;
+// - Windows-1252, Latin-1 and code page 850: the same as the UTF-8 import of
+//   the text each stands for (code page 850 by Python's codec), a UTF-8
+//   byte order mark in front and all from the first Ctrl-Z on left out;
 // - UTF-16: the bytes, when they are UTF-8, encoded in both byte orders
 //   with a byte order mark give what the UTF-8 import gives;
 // - substitutes: a list made without them is made the same with them, and
@@ -56,33 +57,36 @@ void CodePage437(const std::string& input) {
   std::string text = TextOf(input);
   bool refused = RequireMessagesAgree(result);
   std::vector<std::string> lines = Lines(text);
-  Require(refused == (text.find('\x1a') != text.npos || lines.size() > 8 * 512),
-          "code page 437: refused for a Ctrl-Z inside or a 513th entry, and only then");
+  Require(refused == (lines.size() > 8 * 512),
+          "code page 437: refused for a 513th entry, and only then");
   if (refused) return;
   std::string mended;
   for (const std::string& line : lines) mended += line + "\r\n";
   Require(result.list == mended, "code page 437: the input with CR LF line ends");
 }
 
-void Windows1252(const std::string& input) {
+void SingleBytes(const std::string& input, TextEncoding encoding) {
   if (HasUtf16Mark(input)) return;
   TextImport how;
-  how.encoding = TextEncoding::kWindows1252;
+  how.encoding = encoding;
   // A UTF-8 byte order mark in front is left out, as in any encoding.
-  std::string bytes = input.rfind("\xEF\xBB\xBF", 0) == 0 ? input.substr(3) : input;
+  std::string bytes = TextOf(input);
   std::string utf8;
   for (char c : bytes) {
-    std::optional<char32_t> code = Windows1252ToUnicode(static_cast<std::uint8_t>(c));
+    auto byte = static_cast<std::uint8_t>(c);
+    std::optional<char32_t> code = encoding == TextEncoding::kCp850 && byte >= 0x80
+                                       ? kPythonCp850UpperHalf[byte - 0x80]
+                                       : Windows1252ToUnicode(byte);
     if (!code) {
       Require(ImportText(input, how).failed, "Windows-1252: a byte of no character is refused");
       return;
     }
     AppendUtf8(*code, utf8);
   }
-  ImportResult windows = ImportText(input, how);
+  ImportResult read = ImportText(input, how);
   ImportResult direct = ImportText(utf8);
-  Require(windows.failed == direct.failed && windows.list == direct.list,
-          "Windows-1252: as the UTF-8 import of the text it stands for");
+  Require(read.failed == direct.failed && read.list == direct.list,
+          "a single-byte encoding: as the UTF-8 import of the text it stands for");
 }
 
 void Utf16(const std::string& input) {
@@ -140,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input(reinterpret_cast<const char*>(data), size);
   Paragraphs(input);
   CodePage437(input);
-  Windows1252(input);
+  SingleBytes(input, TextEncoding::kWindows1252);
+  SingleBytes(input, TextEncoding::kLatin1);
+  SingleBytes(input, TextEncoding::kCp850);
   Utf16(input);
   Substitutes(input);
   return 0;

@@ -42,11 +42,10 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 // An input as text: without a UTF-8 byte order mark in front, and without
-// the Ctrl-Z bytes at the very end, which are the end mark and its padding.
+// the first Ctrl-Z and all behind it, which the converter never reads.
 inline std::string TextOf(std::string input) {
   if (input.rfind("\xEF\xBB\xBF", 0) == 0) input.erase(0, 3);
-  while (!input.empty() && input.back() == '\x1a') input.pop_back();
-  return input;
+  return input.substr(0, input.find('\x1a'));
 }
 
 // Whether composing leaves every character of the UTF-8 `text` as it is,
@@ -135,8 +134,9 @@ inline std::vector<std::string> DecodedTexts(const ListEntry& entry) {
 
 // Requires that the list an import made converts to entries that hold
 // `texts` (eight per entry), each cut to its field; a text that composing
-// changes is held to its place alone.
-inline void RequireConvertsTo(const std::string& list, const std::vector<std::string>& texts) {
+// changes, or one that `loose` marks, is held to its place alone.
+inline void RequireConvertsTo(const std::string& list, const std::vector<std::string>& texts,
+                              const std::vector<bool>& loose = {}) {
   ReadOutcome read = ReadListFromMemory(list, 1 << 20);
   Require(!read.status, "the list made converts");
   std::size_t entries = texts.empty() ? 1 : (texts.size() + 7) / 8;
@@ -147,6 +147,7 @@ inline void RequireConvertsTo(const std::string& list, const std::vector<std::st
     for (std::size_t f = 0; f < kTextFields; ++f) {
       std::size_t i = e * 8 + f;
       if (i < texts.size() && !ComposesToItself(texts[i])) continue;
+      if (i < loose.size() && loose[i]) continue;
       std::string wanted =
           i < texts.size() ? FirstCharacters(AsControls(texts[i]), fields[f].capacity) : "";
       Require(got[f] == wanted, "each text arrives, cut to its field");

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the JSON import. It either refuses them and
 // makes no list, or the bytes were an array of entries as bbslist-dump
 // writes them, and the list made converts to entries holding exactly their
-// texts, each cut to its field.
+// texts, each cut to its field; a number given for a text arrives as the
+// text of that number, and null as an empty field.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -20,13 +21,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(parsed.is_array() && parsed.size() <= kTableSlots, "accepted: an array of entries");
   const char* labels[8] = {"name", "line2", "line3", "line4", "line5", "line6", "line7", "line8"};
   std::vector<std::string> texts;
+  std::vector<bool> numbers;
   for (const nlohmann::json& entry : parsed) {
     Require(entry.is_object(), "accepted: each entry an object");
     for (const char* label : labels) {
       auto text = entry.find(label);
-      texts.push_back(text == entry.end() ? "" : text->get<std::string>());
+      bool absent = text == entry.end() || text->is_null();
+      Require(absent || text->is_string() || text->is_number(),
+              "accepted: each text a string, a number or null");
+      numbers.push_back(!absent && text->is_number());
+      texts.push_back(absent || text->is_number() ? "" : text->get<std::string>());
     }
   }
-  RequireConvertsTo(result.list, texts);
+  RequireConvertsTo(result.list, texts, numbers);
+  // A number arrives as its text: whole, where the field holds it all, it
+  // reads back as the same number.
+  ReadOutcome read = ReadListFromMemory(result.list, 1 << 20);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (!numbers[i]) continue;
+    const ListEntry& entry = read.entries[i / 8];
+    const TextField field = TextFieldsOf(entry)[i % 8];
+    if (field.length >= field.capacity) continue;
+    std::string text(reinterpret_cast<const char*>(field.chars), field.length);
+    nlohmann::json again = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json& given = parsed[i / 8][labels[i % 8]];
+    Require(again.is_number() && (again == given || again.get<double>() == given.get<double>()),
+            "a number arrives as the text of the same number");
+  }
   return 0;
 }

@@ -3,7 +3,8 @@
 taken from Python's own codecs and unicodedata, apart from the tables the
 import itself is built from:
 
-- the character that each byte 80h to FFh stands for, by the codec cp437;
+- the character that each byte 80h to FFh stands for, by the codecs cp437
+  and cp850;
 - the full canonical decomposition (NFD) of each character that has one;
 - the characters that composing may join or change: those with a
   canonical combining class, those that NFC does not keep, and those that
@@ -22,6 +23,9 @@ def main():
            "extern const char32_t kPythonCp437UpperHalf[128] = {"]
     upper = bytes(range(0x80, 0x100)).decode("cp437")
     out += [f"    0x{ord(c):04X}," for c in upper]
+    out.append("};")
+    out.append("extern const char32_t kPythonCp850UpperHalf[128] = {")
+    out += [f"    0x{ord(c):04X}," for c in bytes(range(0x80, 0x100)).decode("cp850")]
     out.append("};")
     parts, entries = [], []
     joining = set()

@@ -8,6 +8,8 @@
 
 // The characters of bytes 80h to FFh by Python's codec cp437.
 extern const char32_t kPythonCp437UpperHalf[128];
+// And by Python's codec cp850.
+extern const char32_t kPythonCp850UpperHalf[128];
 
 // The full canonical decomposition of each character that has one, sorted
 // by character: `length` characters of kPythonNfdParts from `start`.
