@@ -82,10 +82,20 @@ class Messages {
     Write(out);
   }
 
+  // Says what was done, once it is done: neither an error nor a warning.
+  void Note(ImportKind kind, std::string_view text) {
+    ImportMessage message;
+    message.kind = kind;
+    message.text = text;
+    std::string out;
+    Append({}, nullptr, message, out, "note");
+    Write(out);
+  }
+
  private:
   void Append(std::string_view name, const InputPosition* at, const ImportMessage& message,
-              std::string& out) const {
-    const char* severity = message.error ? "error" : "warning";
+              std::string& out, const char* severity = nullptr) const {
+    if (severity == nullptr) severity = message.error ? "error" : "warning";
     if (!json_) {
       if (at == nullptr) {
         out += std::string(kProgram) + ": " + message.text + '\n';
@@ -204,8 +214,20 @@ int ReadWhole(std::string_view name, Input& input, std::string_view& shown, Mess
   return status;
 }
 
+// "5 entries", "1 entry", or "an empty list".
+std::string EntriesWords(std::size_t entries) {
+  if (entries == 0) return "an empty list";
+  return std::to_string(entries) + (entries == 1 ? " entry" : " entries");
+}
+
+// How `path`, a name given to --output, is named in words.
+std::string OutputName(std::string_view path) {
+  return path == "-" ? "standard output" : ShownText(path);
+}
+
 // Writes the list `imported` made of the input `name`, with its messages;
-// returns the status.
+// returns the status. Written into a file, the list is named with its
+// entries in a closing line, unless asked for quiet.
 int WriteList(const ImportResult& imported, std::string_view name, const ToolArgs& options,
               Messages& say) {
   say.SayAll(name, imported.messages);
@@ -216,9 +238,15 @@ int WriteList(const ImportResult& imported, std::string_view name, const ToolArg
   }
   std::optional<Refusal> failure =
       WriteOutputFile(std::string(output->second), imported.list, imported.no_text);
-  if (!failure) return 0;
-  say.Fail(failure->kind, failure->text);
-  return 1;
+  if (failure) {
+    say.Fail(failure->kind, failure->text);
+    return 1;
+  }
+  if (!options.flags.contains("--quiet")) {
+    say.Note(ImportKind::kWritten,
+             "wrote " + EntriesWords(imported.entries) + " to " + OutputName(output->second));
+  }
+  return 0;
 }
 
 // Applies the edits of the file `edits` to the list of the input; returns
@@ -242,7 +270,7 @@ int Edit(std::string_view edits, const ToolArgs& options, bool substitute, Messa
 int RunImport(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format"},
-                    {"--paragraphs", "--substitute"});
+                    {"--paragraphs", "--substitute", "--quiet"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
   // --format is how the messages are given; a form of input given there

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/shown_text.h"
@@ -36,6 +37,56 @@ struct ShortOption {
 constexpr ShortOption kShortOptions[] = {
     {'h', "--help"}, {'V', "--version"}, {'o', "--output"}, {'q', "--quiet"}};
 
+// `args` with the short options written out long: "-qo FILE" and "-qoFILE"
+// are "--quiet --output FILE", as getopt reads them. An argument with a
+// letter that stands for nothing here stays as it is, to be refused.
+std::vector<std::string_view> Expanded(std::span<const std::string_view> args,
+                                       std::initializer_list<std::string_view> valued,
+                                       std::initializer_list<std::string_view> flags) {
+  auto takes = [](std::initializer_list<std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  auto option_of = [](char letter) -> std::string_view {
+    for (const ShortOption& option : kShortOptions) {
+      if (option.letter == letter) return option.long_name;
+    }
+    return {};
+  };
+  std::vector<std::string_view> out;
+  bool value_next = false, options_end = false;
+  for (std::string_view arg : args) {
+    bool value = std::exchange(value_next, false);
+    if (value || options_end || arg.size() < 2 || arg[0] != '-' || arg[1] == '-') {
+      out.push_back(arg);
+      options_end = options_end || (!value && arg == "--");
+      value_next = !value && !options_end && takes(valued, arg);
+      continue;
+    }
+    std::vector<std::string_view> written;
+    bool known = true;
+    for (std::size_t i = 1; i < arg.size() && known; ++i) {
+      std::string_view name = option_of(arg[i]);
+      if (takes(valued, name)) {
+        written.push_back(name);
+        if (i + 1 < arg.size()) {
+          written.push_back(arg.substr(i + 1));
+        } else {
+          value_next = true;
+        }
+        break;
+      }
+      known = name == "--help" || name == "--version" || takes(flags, name);
+      written.push_back(name);
+    }
+    if (!known) {
+      written = {arg};
+      value_next = false;
+    }
+    out.insert(out.end(), written.begin(), written.end());
+  }
+  return out;
+}
+
 }  // namespace
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -46,31 +97,18 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-ToolArgs ParseToolArgs(std::span<const std::string_view> args,
+ToolArgs ParseToolArgs(std::span<const std::string_view> given,
                        std::initializer_list<std::string_view> valued,
                        std::initializer_list<std::string_view> flags) {
   ToolArgs parsed;
   auto takes = [](std::initializer_list<std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
+  std::vector<std::string_view> args = Expanded(given, valued, flags);
   bool options_end = false;
   for (std::size_t i = 0; i < args.size() && parsed.wrong.empty(); ++i) {
     std::string_view arg = args[i];
     bool is_option = !options_end && arg.size() > 1 && arg[0] == '-';
-    // "-o FILE" and "-oFILE" are "--output FILE", "-h" is "--help".
-    std::optional<std::string_view> attached;
-    if (is_option && arg[1] != '-') {
-      for (const ShortOption& option : kShortOptions) {
-        if (arg[1] != option.letter) continue;
-        bool always = option.long_name == "--help" || option.long_name == "--version";
-        if (arg.size() == 2 && (always || takes(flags, option.long_name))) {
-          arg = option.long_name;
-        } else if (takes(valued, option.long_name)) {
-          if (arg.size() > 2) attached = arg.substr(2);
-          arg = option.long_name;
-        }
-      }
-    }
     if (!options_end && (arg == "--help" || (arg == "/?" &&
                                              platform::CurrentToolOs().TakesSlashQuestion()))) {
       parsed.help = true;
@@ -87,8 +125,6 @@ ToolArgs ParseToolArgs(std::span<const std::string_view> args,
       parsed.version = true;
     } else if (takes(flags, arg)) {
       parsed.flags.insert(arg);
-    } else if (attached) {
-      parsed.values[arg] = *attached;
     } else {
       std::string_view name = arg.substr(0, arg.find('='));
       if (!takes(valued, name)) {

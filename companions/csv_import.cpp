@@ -264,5 +264,6 @@ ImportResult ImportCsv(std::string_view input, const TextImport& how) {
   }
   ImportResult result = builder.Finish();
   result.no_text = !any_text;
+  result.entries = entries;
   return result;
 }

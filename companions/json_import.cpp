@@ -33,7 +33,9 @@ class JsonImport final : public nlohmann::json_sax<Json> {
       builder_.Warn(ImportKind::kEmptyInput, {1, 1},
                     "no entries, so the list is empty: " + EmptyListWords());
     }
-    return builder_.Finish();
+    ImportResult result = builder_.Finish();
+    result.entries = entries_;
+    return result;
   }
 
   // A script's null is an empty field, and its number the number's text.

@@ -375,5 +375,6 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
   }
   ImportResult result = builder.Finish();
   if (!result.failed) result.list = edited.Write(cut_all_at, list.size() + text_bytes + 2);
+  result.entries = result.list.empty() ? 0 : edited.count();
   return result;
 }

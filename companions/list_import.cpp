@@ -287,6 +287,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kAfterEndMark: return "after-end-mark";
     case ImportKind::kNumberAsText: return "number-as-text";
     case ImportKind::kNullAsEmpty: return "null-as-empty";
+    case ImportKind::kWritten: return "written";
   }
   return "";
 }
@@ -591,6 +592,7 @@ class TextLines {
   }
 
   bool no_text() const { return no_text_; }
+  std::size_t entries() const { return entries_; }
 
  private:
   // A blank line that ends a paragraph, and the lines of the paragraph
@@ -707,6 +709,7 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   if (!builder.failed()) lines.Finish();
   ImportResult result = builder.Finish();
   result.no_text = lines.no_text();
+  result.entries = lines.entries();
   return result;
 }
 

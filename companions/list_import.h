@@ -25,6 +25,9 @@ struct ImportResult {
   // The input held no text at all: nothing but line ends, spaces, tabs, a
   // byte order mark and end marks.
   bool no_text = false;
+  // The entries of the list made, as the converter reads them; 0 for a
+  // list of nothing.
+  std::size_t entries = 0;
 };
 
 // At most this many bytes of input are taken: more than any list that

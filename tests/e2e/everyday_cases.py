@@ -58,8 +58,10 @@ def typed_list_in_two_commands(runner, folder):
     run = runner.tool("import", folder, ["--paragraphs", "--substitute", "--output",
                                          "BBSLIST.DAT", "boards.txt"])
     expect("import: status", run.status, 0)
-    warnings = run.stderr.decode().splitlines()
+    *warnings, closing = run.stderr.decode().splitlines()
     expect("import: only warnings", all(": warning: " in line for line in warnings), True)
+    expect("import: what was written", closing,
+           "bbslist-import: wrote 15 entries to BBSLIST.DAT")
     expect_says("import: a substitution, at its place", run.stderr,
                 "boards.txt:10:2: warning: entry 2, name: ã (U+00E3) becomes a".encode())
     expect_says("import: the telnet address is longer than its field", run.stderr,

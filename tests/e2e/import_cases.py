@@ -183,9 +183,10 @@ def import_text_converts_as_typed(runner, folder):
     write(folder, "typed.txt", "\n".join(typed).encode("utf-8") + b"\n")
     run = runner.tool("import", folder, ["--output", "BBSLIST.DAT", "typed.txt"])
     expect("status", run.status, 0)
-    expect("one warning, for the long phone number, in each entry",
+    expect("one warning, for the long phone number, in each entry, and what was written",
            [line.split(b": warning: ")[0] for line in run.stderr.split(b"\n") if line],
-           [b"typed.txt:2:15", b"typed.txt:10:15"])
+           [b"typed.txt:2:15", b"typed.txt:10:15",
+            b"bbslist-import: wrote 2 entries to BBSLIST.DAT"])
     expect("conversion", runner.run(folder).status, 0)
     got = json.loads(runner.dump(folder, ["--format", "json"]).stdout)
     for i, entry in enumerate(got):

@@ -11,7 +11,7 @@ import subprocess
 from harness import expect, expect_says, group, names, read, write
 from conditions import NOBODY, as_nobody
 from import_cases import needs_import
-from safety_cases import NEW, OLD, TEXT, imported, posix_only
+from safety_cases import NEW, OLD, TEXT, imported, posix_only, wrote
 
 STRANGER = 12345  # a user that is neither root, nor nobody, nor the folder's owner
 
@@ -45,7 +45,8 @@ def output_refuses_links_sticky_folders_forbid(runner, folder):
     os.symlink(target, os.path.join(shared, "mine"))
     os.lchown(os.path.join(shared, "mine"), NOBODY, NOBODY)
     run = imported(runner, folder, "shared/mine", user=NOBODY)
-    expect("a link of the user's own: status", (run.status, run.stderr), (0, b""))
+    expect("a link of the user's own: status", (run.status, run.stderr),
+           (0, wrote(1, "shared/mine")))
     expect("a link of the user's own: the file it leads to", read(folder, "private/BBSLIST.DAT"),
            NEW)
     return None
@@ -64,14 +65,16 @@ def output_to_standard_streams(runner, folder):
         with open(os.path.join(folder, "app.txt"), "ab") as appended:
             done = subprocess.run(command + ["--output", name, "in.txt"], cwd=folder,
                                   stdout=appended, stderr=subprocess.PIPE, timeout=60)
-        expect(f"{name} >> app.txt: status", (done.returncode, done.stderr), (0, b""))
+        expect(f"{name} >> app.txt: status", (done.returncode, done.stderr),
+               (0, wrote(1, "standard output" if name == "-" else name)))
         expect(f"{name} >> app.txt: appended", read(folder, "app.txt"), b"earlier\n" + NEW)
-        done = subprocess.run(command + ["--output", name, "in.txt"], cwd=folder,
+        done = subprocess.run(command + ["--quiet", "--output", name, "in.txt"], cwd=folder,
                               capture_output=True, timeout=60)
-        expect(f"{name} into a pipe", (done.returncode, done.stdout, done.stderr), (0, NEW, b""))
+        expect(f"{name} into a pipe, quiet", (done.returncode, done.stdout, done.stderr),
+               (0, NEW, b""))
     write(folder, "run.log", b"logged\n")
     with open(os.path.join(folder, "run.log"), "ab") as log:
-        done = subprocess.run(command + ["--output", "/dev/stderr", "in.txt"], cwd=folder,
+        done = subprocess.run(command + ["-q", "--output", "/dev/stderr", "in.txt"], cwd=folder,
                               stdout=subprocess.PIPE, stderr=log, timeout=60)
     expect("/dev/stderr 2>> run.log", (done.returncode, read(folder, "run.log")),
            (0, b"logged\n" + NEW))
@@ -89,7 +92,7 @@ def output_names_near_the_longest(runner, folder):
         return reason
     name = "B" * 246 + ".DAT"
     write(folder, name, OLD)
-    run = imported(runner, folder, name)
+    run = runner.tool("import", folder, ["-qo", name], stdin=TEXT)
     expect("status", (run.status, run.stderr), (0, b""))
     expect("the new list", read(folder, name), NEW)
     expect("nothing left beside it", names(folder), [name])
@@ -147,7 +150,8 @@ def edits_keep_the_converters_limit(runner, folder):
     write(folder, "edits.json", json.dumps(trim).encode())
     run = runner.tool("import", folder, ["--edits", "edits.json", "--output", "BBSLIST.DAT",
                                          "long.dat"])
-    expect("600 entries moved and trimmed: status", (run.status, run.stderr), (0, b""))
+    expect("600 entries moved and trimmed: status", (run.status, run.stderr),
+           (0, wrote(512, "BBSLIST.DAT")))
     converted = runner.run(folder)
     expect("the converter reads it", converted.status, 0)
     names_found = converted.stdout.split(b"\r\n")[:-2]

@@ -32,6 +32,12 @@ def imported(runner, folder, target, user=None, stdin=TEXT):
     return runner.tool("import", folder, ["--output", target], stdin=stdin, user=user)
 
 
+def wrote(entries, name):
+    """The import's closing line, for a list of `entries` written to `name`."""
+    return b"bbslist-import: wrote %d %s to %s\n" % (
+        entries, b"entry" if entries == 1 else b"entries", name.encode())
+
+
 def output_through_symlinks(runner, folder):
     """A link to a file: the file it leads to is replaced in its own folder
     and the link stays. A dangling link: the file it names is made. A link
@@ -42,7 +48,7 @@ def output_through_symlinks(runner, folder):
     write(os.path.join(folder, "real"), "list.dat", OLD)
     os.symlink("real/list.dat", os.path.join(folder, "LINK.DAT"))
     run = imported(runner, folder, "LINK.DAT")
-    expect("to a file: status", (run.status, run.stderr), (0, b""))
+    expect("to a file: status", (run.status, run.stderr), (0, wrote(1, "LINK.DAT")))
     expect("to a file: still a link", link_of(folder, "LINK.DAT"), "real/list.dat")
     expect("to a file: the file it leads to", read(folder, "real/list.dat"), NEW)
     expect("to a file: nothing else", (names(folder), names(os.path.join(folder, "real"))),
@@ -50,7 +56,7 @@ def output_through_symlinks(runner, folder):
 
     os.symlink("real/made.dat", os.path.join(folder, "DANGLING.DAT"))
     run = imported(runner, folder, "DANGLING.DAT")
-    expect("dangling: status", (run.status, run.stderr), (0, b""))
+    expect("dangling: status", (run.status, run.stderr), (0, wrote(1, "DANGLING.DAT")))
     expect("dangling: the file it names", read(folder, "real/made.dat"), NEW)
     expect("dangling: still a link", os.path.islink(os.path.join(folder, "DANGLING.DAT")), True)
 
@@ -75,7 +81,7 @@ def output_to_fifo_and_device(runner, folder):
         child.kill()
         raise AssertionError(f"FIFO: nothing came through; the path is now "
                              f"{oct(os.lstat(fifo).st_mode)}")
-    expect("FIFO: status", (run.status, run.stderr), (0, b""))
+    expect("FIFO: status", (run.status, run.stderr), (0, wrote(1, "PIPE.DAT")))
     expect("FIFO: what came through", out, NEW)
     expect("FIFO: still a FIFO", stat.S_ISFIFO(os.stat(fifo).st_mode), True)
     expect("FIFO: nothing beside it", names(folder), ["PIPE.DAT"])
@@ -84,7 +90,7 @@ def output_to_fifo_and_device(runner, folder):
     device = os.path.join(folder, "NULL.DAT")
     os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
     run = imported(runner, folder, "NULL.DAT")
-    expect("device: status", (run.status, run.stderr), (0, b""))
+    expect("device: status", (run.status, run.stderr), (0, wrote(1, "NULL.DAT")))
     expect("device: still the device", (stat.S_ISCHR(os.stat(device).st_mode),
                                         os.stat(device).st_rdev), (True, os.makedev(1, 3)))
     expect("device: nothing beside it", names(folder), ["NULL.DAT", "PIPE.DAT"])
@@ -101,7 +107,7 @@ def output_keeps_mode_and_owner(runner, folder):
     if os.geteuid() == 0:
         os.chown(path, NOBODY, NOBODY)
     run = imported(runner, folder, "BBSLIST.DAT")
-    expect("status", (run.status, run.stderr), (0, b""))
+    expect("status", (run.status, run.stderr), (0, wrote(1, "BBSLIST.DAT")))
     expect("the new list", read(folder, "BBSLIST.DAT"), NEW)
     expect("the mode", oct(os.stat(path).st_mode & 0o7777), oct(0o600))
     if os.geteuid() == 0:
@@ -151,7 +157,7 @@ def output_beside_leftovers(runner, folder):
     for name in leftovers:
         write(folder, name, b"left behind")
     run = imported(runner, folder, "BBSLIST.DAT")
-    expect("status", (run.status, run.stderr), (0, b""))
+    expect("status", (run.status, run.stderr), (0, wrote(1, "BBSLIST.DAT")))
     expect("the new list", read(folder, "BBSLIST.DAT"), NEW)
     expect("the leftovers, and nothing more", names(folder), sorted(["BBSLIST.DAT"] + leftovers))
 
