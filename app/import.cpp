@@ -12,6 +12,7 @@
 #include "common/hex.h"
 #include "companions/encoding_names.h"
 #include "companions/json_edits.h"
+#include "companions/json_substitutes.h"
 #include "companions/list_edit.h"
 #include "companions/list_import.h"
 #include "companions/record_text.h"
@@ -251,7 +252,8 @@ int WriteList(const ImportResult& imported, std::string_view name, const ToolArg
 
 // Applies the edits of the file `edits` to the list of the input; returns
 // the status.
-int Edit(std::string_view edits, const ToolArgs& options, bool substitute, Messages& say) {
+int Edit(std::string_view edits, const ToolArgs& options, const TextImport& how,
+         Messages& say) {
   Input changes, list;
   std::string_view changes_name, list_name;
   if (int status = ReadWhole(edits, changes, changes_name, say)) return status;
@@ -262,14 +264,16 @@ int Edit(std::string_view edits, const ToolArgs& options, bool substitute, Messa
     say.SayAll(changes_name, reading.Finish().messages);
     return 1;
   }
-  return WriteList(EditList(list.data, *read, substitute), changes_name, options, say);
+  return WriteList(EditList(list.data, *read, how.substitute, how.own), changes_name, options,
+                   say);
 }
 
 }  // namespace
 
 int RunImport(std::span<const std::string_view> args) {
   ToolArgs options =
-      ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format"},
+      ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
+                           "--substitute-file"},
                     {"--paragraphs", "--substitute", "--quiet"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
@@ -316,8 +320,30 @@ int RunImport(std::span<const std::string_view> args) {
       options.operand.value_or("-") == "-") {
     options.wrong = "the edits and the list cannot both come from standard input";
   }
+  if (auto file = options.values.find("--substitute-file");
+      file != options.values.end() && options.wrong.empty() && file->second == "-" &&
+      (options.operand.value_or("-") == "-" ||
+       (edits != options.values.end() && edits->second == "-"))) {
+    options.wrong = "the substitutes and the input cannot both come from standard input";
+  }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-  if (edits != options.values.end()) return Edit(edits->second, options, how.substitute, say);
+  // The user's own substitutes are read first: they are asked for with
+  // every other, and a fault in them stops the import before any input.
+  OwnSubstitutes own;
+  if (auto file = options.values.find("--substitute-file"); file != options.values.end()) {
+    Input given;
+    std::string_view given_name;
+    if (int status = ReadWhole(file->second, given, given_name, say)) return status;
+    ListBuilder reading;
+    std::optional<OwnSubstitutes> read =
+        ReadSubstitutes(given.data, ShownText(given_name), reading);
+    say.SayAll(given_name, reading.Finish().messages);
+    if (!read) return 1;
+    own = std::move(*read);
+    how.substitute = true;
+    how.own = &own;
+  }
+  if (edits != options.values.end()) return Edit(edits->second, options, how, say);
   // The input is read whole and closed before anything is written, which
   // may replace that very file.
   Input input;
@@ -341,7 +367,7 @@ int RunImport(std::span<const std::string_view> args) {
              {"--from csv", "--from text"});
     return 1;
   }
-  ImportResult imported = from_json  ? ImportJson(input.data, how.substitute)
+  ImportResult imported = from_json  ? ImportJson(input.data, how.substitute, how.own)
                           : from_csv ? ImportCsv(input.data, how)
                                      : ImportText(input.data, how);
   return WriteList(imported, shown, options, say);

@@ -9,14 +9,22 @@ Unicode data and codecs when the build runs, so that no one types them:
 - for each character that code page 437 has no form for, the nearest text
   that it has one for, where Unicode's data gives one:
   1. the compatibility decomposition (NFKD) without its combining marks,
-     when every character left has a form: a letter without its accent
-     (U+00E3 a WITH TILDE: a), a ligature in its letters, the ellipsis as
-     three full stops, a space of another width as a space;
+     when every character left has a form (or a plain form of convention,
+     below): a letter without its accent (U+00E3 a WITH TILDE: a), a
+     ligature in its letters, the ellipsis as three full stops, a space of
+     another width as a space, a fraction with a plain slash; but never
+     without a mark that strikes through and so negates (U+2260 NOT EQUAL
+     TO is no equals sign);
   2. for a letter whose name says it is another letter WITH something
      (U+0141 LATIN CAPITAL LETTER L WITH STROKE), that other letter;
   3. a dash (category Pd) as a hyphen-minus, a quotation mark (its name
      says so) as the ASCII one, double or single, and an apostrophe as the
      ASCII one.
+  Before these, the few common symbols that Unicode gives no plain form for
+  take the plain text that people write for them (CONVENTIONS below): the
+  currency signs as their ISO 4217 codes (EURO SIGN: EUR), the signs of
+  copyright and recording as (C), (R) and (P), letters as they are spelled
+  in ASCII (OE for the ligature, Th for thorn).
   Code page 437's own forms are those of the codec cp437, and its glyphs
   for the control bytes, which the import takes too;
 - what bringing text to Unicode's composed form (NFC) needs: the canonical
@@ -36,6 +44,41 @@ import unicodedata
 # The glyphs that code page 437 shows for bytes 01h to 1Fh and 7Fh.
 GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 
+# The plain text people write for symbols that Unicode's data gives no plain
+# form for; the manual page lists them.
+CONVENTIONS = {
+    "\u20ac": "EUR",  # EURO SIGN
+    "\u20b9": "INR",  # INDIAN RUPEE SIGN
+    "\u20bd": "RUB",  # RUBLE SIGN
+    "\u20a9": "KRW",  # WON SIGN
+    "\u20aa": "ILS",  # NEW SHEQEL SIGN
+    "\u20ab": "VND",  # DONG SIGN
+    "\u20ba": "TRY",  # TURKISH LIRA SIGN
+    "\u20b4": "UAH",  # HRYVNIA SIGN
+    "\u20b1": "PHP",  # PESO SIGN
+    "\u20a6": "NGN",  # NAIRA SIGN
+    "\u00a9": "(C)",  # COPYRIGHT SIGN
+    "\u00ae": "(R)",  # REGISTERED SIGN
+    "\u2117": "(P)",  # SOUND RECORDING COPYRIGHT
+    "\u00d7": "x",    # MULTIPLICATION SIGN
+    "\u2212": "-",    # MINUS SIGN
+    "\u2044": "/",    # FRACTION SLASH
+    "\u00a6": "|",    # BROKEN BAR
+    "\u2032": "'",    # PRIME
+    "\u2033": '"',    # DOUBLE PRIME
+    "\u0152": "OE",   # LATIN CAPITAL LIGATURE OE
+    "\u0153": "oe",   # LATIN SMALL LIGATURE OE
+    "\u00de": "Th",   # LATIN CAPITAL LETTER THORN
+    "\u00fe": "th",   # LATIN SMALL LETTER THORN
+    "\u00d0": "D",    # LATIN CAPITAL LETTER ETH
+    "\u00f0": "d",    # LATIN SMALL LETTER ETH
+    "\u0131": "i",    # LATIN SMALL LETTER DOTLESS I
+}
+
+# Marks that strike through the character they follow, which then means
+# its opposite: NOT EQUAL TO is EQUALS SIGN and one of these.
+NEGATING_MARKS = {"\u0337", "\u0338", "\u20d2", "\u20e5"}
+
 
 def has_form(text):
     try:
@@ -49,7 +92,12 @@ def substitute(char):
     category = unicodedata.category(char)
     if category in ("Cc", "Cs", "Co", "Cn") or has_form(char):
         return None
-    plain = "".join(c for c in unicodedata.normalize("NFKD", char)
+    if char in CONVENTIONS:
+        return CONVENTIONS[char]
+    decomposed = unicodedata.normalize("NFKD", char)
+    if NEGATING_MARKS & set(decomposed):
+        return None
+    plain = "".join(CONVENTIONS.get(c, c) for c in decomposed
                     if not unicodedata.category(c).startswith("M"))
     # An accent alone (U+00A8 DIAERESIS) leaves a space, which is no nearer.
     spacing = plain.strip() == "" and category != "Zs"
@@ -149,6 +197,8 @@ def c_string(text):
 
 
 def main():
+    for char, plain in CONVENTIONS.items():
+        assert not has_form(char) and has_form(plain), (char, plain)
     out = [f"// Made by charset/make_tables.py from Python's Unicode data "
            f"{unicodedata.unidata_version}; not to be edited.",
            '#include "charset/tables.h"',

@@ -166,7 +166,7 @@ bool LooksLikeCsvWithHeader(std::string_view input) {
 }
 
 ImportResult ImportCsv(std::string_view input, const TextImport& how) {
-  ListBuilder builder(how.substitute);
+  ListBuilder builder(how.substitute, how.own);
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   std::string_view text = decoded.text;

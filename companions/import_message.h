@@ -63,6 +63,7 @@ enum class ImportKind : std::uint8_t {
   kAfterEndMark,     // text behind the first Ctrl-Z, which the converter never reads
   kNumberAsText,     // a JSON number for a text field, written as its text
   kNullAsEmpty,      // a JSON null for a field, taken as empty
+  kNeedsNoSubstitute,  // a substitute of the user's for a character code page 437 has
   // Neither: what was done.
   kWritten,          // the list was written, with its entries, and where
 };

@@ -23,7 +23,8 @@ using Json = nlohmann::json;
 
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  JsonImport(const JsonText& json, bool substitute) : places_(json), builder_(substitute) {}
+  JsonImport(const JsonText& json, bool substitute, const OwnSubstitutes* own)
+      : places_(json), builder_(substitute, own) {}
 
   ImportResult Run() {
     Json::sax_parse(places_.begin(), places_.end(), this);
@@ -244,12 +245,12 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ImportResult ImportJson(std::string_view input, bool substitute) {
+ImportResult ImportJson(std::string_view input, bool substitute, const OwnSubstitutes* own) {
   JsonText json = DecodeJsonText(input);
   if (json.fault) {
     ListBuilder builder;
     builder.Say(*json.fault);
     return builder.Finish();
   }
-  return JsonImport(json, substitute).Run();
+  return JsonImport(json, substitute, own).Run();
 }

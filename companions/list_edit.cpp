@@ -316,8 +316,8 @@ std::optional<Refusal> WrongPlace(const ListEdit& edit, std::size_t count) {
 }  // namespace
 
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
-                      bool substitute) {
-  ListBuilder builder(substitute);
+                      bool substitute, const OwnSubstitutes* own) {
+  ListBuilder builder(substitute, own);
   // An empty list is one entry, as the converter reads it, with no line.
   EditedList edited(list);
   std::uint64_t number = 0, cut_all_at = 0;
@@ -333,7 +333,7 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
       case ListEdit::Kind::kSetText: {
         // The text goes through the import's encoding; its line there is
         // taken without the line end the builder gives it.
-        ListBuilder encoder(substitute);
+        ListBuilder encoder(substitute, own);
         encoder.AddText(edit.text, edit.entry, edit.field,
                         [&](std::size_t) { return edit.text_at; });
         ImportResult encoded = encoder.Finish();

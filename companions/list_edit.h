@@ -42,4 +42,4 @@ struct ListEdit {
 // converter stops, is an error at the edit's place, which leaves no list; a
 // list of more entries than that can still be changed, and deleted from.
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
-                      bool substitute = false);
+                      bool substitute = false, const OwnSubstitutes* own = nullptr);

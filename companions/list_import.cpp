@@ -288,6 +288,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kNumberAsText: return "number-as-text";
     case ImportKind::kNullAsEmpty: return "null-as-empty";
     case ImportKind::kWritten: return "written";
+    case ImportKind::kNeedsNoSubstitute: return "needs-no-substitute";
   }
   return "";
 }
@@ -365,7 +366,15 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
   if (byte) {
     written = static_cast<char>(*byte);
   } else {
-    std::optional<std::string_view> substitute = SubstituteFor(code);
+    std::optional<std::string_view> substitute;
+    bool own = false;
+    if (own_ != nullptr && substitute_) {
+      if (auto given = own_->table.find(code); given != own_->table.end()) {
+        substitute = given->second;
+        own = true;
+      }
+    }
+    if (!substitute) substitute = SubstituteFor(code);
     if (!substitute) {
       return fail(ImportKind::kNoForm,
                   DescribeCharacter(code) + " has no form in code page 437, and no substitute");
@@ -401,7 +410,8 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
     Report(false, [&] {
       ImportMessage message = MessageAbout(
           ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
-          DescribeCharacter(code) + " becomes " + shown() + ", which code page 437 has");
+          DescribeCharacter(code) + (written.empty() ? " is left out" : " becomes " + shown()) +
+              (own ? ", as " + own_->source + " says" : ", which code page 437 has"));
       message.character = code;
       message.substitute = shown();
       return message;
@@ -698,7 +708,7 @@ InputPosition TextPlaces::At(std::size_t offset) {
 }
 
 ImportResult ImportText(std::string_view input, const TextImport& how) {
-  ListBuilder builder(how.substitute);
+  ListBuilder builder(how.substitute, how.own);
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   std::string_view text = decoded.text;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,14 @@ inline constexpr std::size_t kImportInputLimit = 16 << 20;
 // characters that no text holds, with a warning where it has such a byte.
 enum class TextEncoding { kUtf8, kCp437, kWindows1252, kCp850, kLatin1 };
 
+// Substitutes of the user's own, for characters that code page 437 lacks:
+// the text each becomes, in UTF-8, its characters ones that code page 437
+// has. They come before the build's own.
+struct OwnSubstitutes {
+  std::string source;  // where they come from, as messages name it
+  std::map<char32_t, std::string> table;
+};
+
 struct TextImport {
   TextEncoding encoding = TextEncoding::kUtf8;
   // A blank line (empty, or spaces and tabs alone) ends an entry, in place
@@ -47,6 +56,8 @@ struct TextImport {
   bool paragraphs = false;
   // A character without a code page 437 form becomes its substitute.
   bool substitute = false;
+  // With `substitute`, the user's own substitutes, if any.
+  const OwnSubstitutes* own = nullptr;
 };
 
 // Imports text, one line of input per list line, with LF, CR LF or CR line
@@ -77,8 +88,9 @@ bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& buil
 
 // Imports the JSON array of bbslist-dump --format json, in UTF-8 or in
 // UTF-16 with a byte order mark; with `substitute`, characters without a
-// code page 437 form become their substitutes.
-ImportResult ImportJson(std::string_view input, bool substitute = false);
+// code page 437 form become their substitutes, `own` ones first.
+ImportResult ImportJson(std::string_view input, bool substitute = false,
+                        const OwnSubstitutes* own = nullptr);
 
 // Imports CSV as spreadsheets save it (RFC 4180, commas or semicolons, CR
 // LF or LF, quotes doubled in quoted cells), in the encoding asked for, one
@@ -132,7 +144,8 @@ class ListBuilder {
   // The position in the input of byte `offset` of the text being added.
   using Locator = std::function<InputPosition(std::size_t offset)>;
 
-  explicit ListBuilder(bool substitute = false) : substitute_(substitute) {}
+  explicit ListBuilder(bool substitute = false, const OwnSubstitutes* own = nullptr)
+      : substitute_(substitute), own_(own) {}
 
   // Adds `text`, in UTF-8, as field `field` (0 to 7) of entry `entry` (from
   // 1), followed by CR LF. The text is brought to its composed form first.
@@ -192,6 +205,7 @@ class ListBuilder {
   std::size_t errors_ = 0;
   std::size_t warnings_ = 0;
   bool substitute_;
+  const OwnSubstitutes* own_;
   std::optional<std::string_view> hinted_text_;  // not yet looked at
   std::string hint_;
   std::vector<std::string> hint_options_;  // the encodings it names, likelier first

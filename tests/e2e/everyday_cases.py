@@ -156,10 +156,13 @@ def substitutes_and_their_absence(runner, folder):
     expect_says("not asked", run.stderr,
                 "<stdin>:1:1: error: entry 1, name: Ł (U+0141) has no form in code page 437; "
                 "with --substitute it becomes L".encode())
-    run = runner.tool("import", folder, ["--substitute"], stdin="Price 5 €\n".encode())
+    run = runner.tool("import", folder, ["--substitute"], stdin="5 € \u2260 4\n\U0001F600\n".encode())
     expect("no substitute: status", run.status, 1)
-    expect_says("no substitute", run.stderr, "€ (U+20AC) has no form in code page 437, and no "
-                                             "substitute".encode())
+    expect_says("€: a substitute of convention", run.stderr, "€ (U+20AC) becomes EUR".encode())
+    expect_says("≠: none, since = is its opposite", run.stderr,
+                "\u2260 (U+2260) has no form in code page 437, and no substitute".encode())
+    expect_says("an emoji: none", run.stderr, "(U+1F600) has no form in code page 437, and no "
+                                              "substitute".encode())
     run = runner.tool("import", folder, ["--from", "json", "--substitute"],
                       stdin='[{"name": "São"}]'.encode())
     expect("JSON: status", run.status, 0)
@@ -168,5 +171,45 @@ def substitutes_and_their_absence(runner, folder):
     expect("the fields keep their names", [field["name"] for field in labels], LABELS)
 
 
+def substitutes_of_ones_own(runner, folder):
+    """--substitute-file: the user's own substitutes come first, each named
+    in its warning with the file, in text, JSON and the edits alike; a file
+    that cannot stand stops the import before anything is written."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "subs.json", '{"€": "Euro", "Ø": "OE"}'.encode())
+    run = runner.tool("import", folder, ["--substitute-file", "subs.json"],
+                      stdin="KØBENHAVN 5€ ©\n".encode())
+    expect("text: status", run.status, 0)
+    expect("text: the list", run.stdout, group(b"KOEBENHAVN 5Euro (C)"))
+    expect_says("text: Ø", run.stderr, "<stdin>:1:2: warning: entry 1, name: Ø (U+00D8) becomes "
+                                       "OE, as subs.json says".encode())
+    expect_says("text: ©, the build's own", run.stderr,
+                "© (U+00A9) becomes (C), which code page 437 has".encode())
+    run = runner.tool("import", folder, ["--from", "json", "--substitute-file", "subs.json"],
+                      stdin='[{"name": "5€"}]'.encode())
+    expect("JSON", (run.status, run.stdout), (0, group(b"5Euro", *[b""] * 7)))
+    write(folder, "BBSLIST.DAT", group(b"old", *[b""] * 7))
+    write(folder, "edits.json", '[{"op": "set", "entry": 1, "field": "line2", "text": "Ø"}]'
+          .encode())
+    run = runner.tool("import", folder, ["--edits", "edits.json", "--substitute-file",
+                                         "subs.json", "BBSLIST.DAT"])
+    expect("edits", (run.status, run.stdout), (0, group(b"old", b"OE", *[b""] * 6)))
+    write(folder, "subs.json", '{"€": "‰"}'.encode())
+    run = runner.tool("import", folder, ["--substitute-file", "subs.json", "--output",
+                                         "BBSLIST.DAT"], stdin=b"x\n")
+    expect("a file that cannot stand: status", run.status, 1)
+    expect_says("a file that cannot stand", run.stderr,
+                "subs.json:1:9: error: the substitute for € (U+20AC) holds ‰ (U+2030), which "
+                "code page 437 has no form for".encode())
+    expect("a file that cannot stand: the list as it was", read(folder, "BBSLIST.DAT"),
+           group(b"old", *[b""] * 7))
+    run = runner.tool("import", folder, ["--substitute-file", "-"], stdin=b"{}")
+    expect("both from standard input", (run.status, run.stdout), (2, b""))
+    expect_says("both from standard input", run.stderr, b"cannot both come from standard input")
+    return None
+
+
 ALL = [typed_list_in_two_commands, check_finds_the_blank_lines, encodings_mend_lists,
-       glyphs_of_the_control_bytes, json_needs_from_json, substitutes_and_their_absence]
+       glyphs_of_the_control_bytes, json_needs_from_json, substitutes_and_their_absence,
+       substitutes_of_ones_own]
