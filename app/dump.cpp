@@ -18,7 +18,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: bbslist-dump [--format dat|json|csv] [FILE]\n"
+    "usage: bbslist-dump [--format dat|json|csv] [--separator ,|;] [FILE]\n"
     "       bbslist-dump --fields | --decode [FILE]\n";
 constexpr char kHelp[] =
     "Writes the records of a BBSLIST.INF record file as text.\n"
@@ -28,11 +28,13 @@ constexpr char kHelp[] =
     "  --format json  one JSON array, one object per record, in UTF-8\n"
     "  --format csv   a row of field names, then one row per record, in UTF-8\n"
     "                 with a byte order mark, as spreadsheets read it\n"
+    "  --separator ;  semicolons between the cells of the CSV, as spreadsheets\n"
+    "                 set up for a decimal comma expect (commas otherwise)\n"
     "  --fields       the names and capacities of the fields, as JSON\n"
     "  --decode       FILE's bytes, whatever they are, decoded from code\n"
     "                 page 437 into UTF-8, as an MS-DOS screen shows them\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version\n"
     "\n"
     "FILE is BBSLIST.INF in the current folder unless given; - reads\n"
     "standard input.\n";
@@ -60,7 +62,8 @@ const char* Describe(FieldFault fault) {
 
 class Dump {
  public:
-  Dump(std::string_view name, Format format) : name_(name), format_(format) {}
+  Dump(std::string_view name, Format format, char separator)
+      : name_(name), format_(format), separator_(separator) {}
 
   // Writes every whole record of `file`; returns the exit status.
   int Run(platform::FileHandle file) {
@@ -68,7 +71,7 @@ class Dump {
     // A byte order mark tells spreadsheets that the CSV is UTF-8.
     if (format_ == Format::kCsv) {
       out_ += "\xEF\xBB\xBF";
-      AppendCsvHeader(out_);
+      AppendCsvHeader(out_, separator_);
     }
     for (;;) {
       ListEntry entry;
@@ -139,7 +142,7 @@ class Dump {
       return;
     }
     if (format_ == Format::kCsv) {
-      AppendAsCsv(entry, out_);
+      AppendAsCsv(entry, out_, separator_);
       return;
     }
     out_ += records_ > 1 ? ",\n  " : "\n  ";
@@ -155,6 +158,7 @@ class Dump {
 
   std::string_view name_;
   Format format_;
+  char separator_;
   std::string out_;
   std::uint64_t records_ = 0;
   std::uint64_t faults_ = 0;
@@ -184,8 +188,13 @@ int Decode(platform::FileHandle file, std::string_view name) {
 
 int RunDump(std::span<const std::string_view> args) {
   ToolArgs options =
-      ParseToolArgs(args, {"--format"}, {"--fields", "--decode"});
+      ParseToolArgs(args, {"--format", "--separator"}, {"--fields", "--decode"});
   auto format = static_cast<Format>(TakeChoice(options, "--format", {"dat", "json", "csv"}));
+  char separator =
+      TakeChoice(options, "--separator", {",", ";", "comma", "semicolon"}) % 2 == 0 ? ',' : ';';
+  if (options.values.contains("--separator") && format != Format::kCsv && options.wrong.empty()) {
+    options.wrong = "--separator is for --format csv";
+  }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
 
   if (options.flags.contains("--fields")) {
@@ -196,6 +205,7 @@ int RunDump(std::span<const std::string_view> args) {
   bool decode = options.flags.contains("--decode");
   return RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input", 1,
                     [&](platform::FileHandle file, std::string_view name) {
-                      return decode ? Decode(file, name) : Dump(name, format).Run(file);
+                      return decode ? Decode(file, name)
+                                    : Dump(name, format, separator).Run(file);
                     });
 }

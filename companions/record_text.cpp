@@ -1,5 +1,7 @@
 #include "companions/record_text.h"
 
+#include <utility>
+
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
@@ -81,22 +83,20 @@ void AppendAsJson(const ListEntry& entry, std::string& out) {
   out += '}';
 }
 
-void AppendCsvHeader(std::string& out) {
+void AppendCsvHeader(std::string& out, char separator) {
   static const ListEntry empty{};
-  const char* separator = "";
+  bool first = true;
   for (const TextField& field : TextFieldsOf(empty)) {
-    out += separator;
+    if (!std::exchange(first, false)) out += separator;
     out += field.label;
-    separator = ",";
   }
   out += "\r\n";
 }
 
-void AppendAsCsv(const ListEntry& entry, std::string& out) {
-  const char* separator = "";
+void AppendAsCsv(const ListEntry& entry, std::string& out, char separator) {
+  bool first = true;
   for (const TextField& field : TextFieldsOf(entry)) {
-    out += separator;
-    separator = ",";
+    if (!std::exchange(first, false)) out += separator;
     std::string cell;
     for (char c : TextOf(field)) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), cell);
     bool quoted = cell.find_first_of(",;\"") != std::string::npos ||

@@ -26,15 +26,18 @@ void AppendAsList(const ListEntry& entry, std::string& out);
 // (decoded from code page 437) and value.
 void AppendAsJson(const ListEntry& entry, std::string& out);
 
-// Appends the header row of CSV, the fields' names, and CR LF.
-void AppendCsvHeader(std::string& out);
+// Appends the header row of CSV, the fields' names parted by `separator`
+// (a comma, or a semicolon as spreadsheets in locales with a decimal comma
+// expect), and CR LF.
+void AppendCsvHeader(std::string& out, char separator = ',');
 
 // Appends `entry` as a row of CSV and CR LF: its eight texts decoded from
 // code page 437 into UTF-8, a control byte as the glyph an MS-DOS screen
 // shows for it, so that no cell holds a line break and the import takes
-// each back as its byte; a cell quoted where it holds a separator, a quote
-// or spaces at an end, its quotes doubled.
-void AppendAsCsv(const ListEntry& entry, std::string& out);
+// each back as its byte; parted by `separator`; a cell quoted where it
+// holds a comma, a semicolon, a quote or spaces at an end, its quotes
+// doubled.
+void AppendAsCsv(const ListEntry& entry, std::string& out, char separator = ',');
 
 // How the bytes of a text are to be read.
 enum class TextCoding { kCp437, kUtf8 };

@@ -12,6 +12,7 @@ import random
 from harness import CAPACITIES, expect, expect_says, read, write
 from dump_cases import LABELS
 from import_cases import needs_import, round_trip_each
+from unicode_oracle import GLYPHS
 
 
 def excel_forms(runner, folder):
@@ -69,16 +70,36 @@ def csv_needs_from_csv(runner, folder):
 
 
 def dump_csv_round_trip(runner, folder):
-    """Every record file the converter makes, dumped as CSV, imported,
-    converted and dumped again, gives the same CSV byte for byte and the
-    same record file."""
+    """Every record file the converter makes, dumped as CSV with commas or
+    with semicolons, imported, converted and dumped again, gives the same
+    CSV byte for byte and the same record file; Python's csv module reads
+    each dump's cells as the texts of the records, control bytes as their
+    glyphs."""
     if reason := needs_import(runner):
         return reason
+    for separator in (",", ";"):
+        args = ["--separator", separator]
 
-    def same_csv(what, dumped, again):
-        expect(f"{what}: the CSV", runner.dump(again, ["--format", "csv"]).stdout, dumped)
-    round_trip_each(runner, folder, "csv", same_csv)
+        def same_csv(what, dumped, again):
+            what = f"{what}, {separator!r}"
+            expect(f"{what}: the CSV", runner.dump(again, ["--format", "csv", *args]).stdout,
+                   dumped)
+            records = json.loads(runner.dump(again, ["--format", "json"]).stdout)
+            text = dumped.decode("utf-8")
+            expect(f"{what}: a byte order mark", text[:1], "\ufeff")
+            rows = list(csv.reader(io.StringIO(text[1:], newline=""), delimiter=separator))
+            expect(f"{what}: the header row", rows[0], LABELS)
+            expect(f"{what}: the rows, as Python's csv module reads them", rows[1:],
+                   [[glyphs(record[label]) for label in LABELS] for record in records])
+        round_trip_each(runner, folder, "csv", same_csv, args)
     return None
+
+
+def glyphs(text):
+    """`text` with each control character as the glyph an MS-DOS screen
+    shows for it, as the dump writes a cell."""
+    return "".join(GLYPHS[ord(c) - 1] if 0 < ord(c) < 32 else GLYPHS[31] if ord(c) == 127
+                   else c for c in text)
 
 
 def random_tables_against_pythons_csv(runner, folder):

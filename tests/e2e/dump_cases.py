@@ -169,7 +169,9 @@ def dump_arguments(runner, folder):
         return reason
     write(folder, "BBSLIST.INF", record(b"A"))
     expect_command_line(runner, "dump", folder,
-                        [["--bogus"], ["a.inf", "b.inf"], ["--format", "xml"], ["--format"]])
+                        [["--bogus"], ["a.inf", "b.inf"], ["--format", "xml"], ["--format"],
+                         ["--separator", ";"], ["--format", "csv", "--separator", "tab"],
+                         ["-o", "x"]])
 
 
 def dump_real_failures(runner, folder):

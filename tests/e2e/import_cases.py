@@ -119,7 +119,18 @@ def import_limits_and_arguments(runner, folder):
     if not run.stderr.startswith(b"bbslist-import: cannot open missing.txt: "):
         raise AssertionError(f"missing input: message {run.stderr!r}")
     expect_command_line(runner, "import", folder,
-                        [["--from", "xml"], ["--from"], ["--output"], ["a", "b"], ["--bogus"]])
+                        [["--from", "xml"], ["--from"], ["--output"], ["a", "b"], ["--bogus"],
+                         ["--format", "csv"], ["--encoding", "utf-9"], ["-x"],
+                         ["--edits", "-", "--substitute-file", "s.json"]])
+    run = runner.tool("import", folder, ["--format", "CSV"])
+    expect_says("--format csv: the hint", run.stderr,
+                b"--format is how the messages are given, text or json, not CSV; to read CSV, "
+                b"give --from csv")
+    for args in (["-h"], ["-V"], ["--from", "JSON", "-h"]):
+        run = runner.tool("import", folder, args)
+        expect(f"{args}: status", (run.status, run.stderr), (0, b""))
+    run = runner.tool("import", folder, ["--from", "JSON"], stdin=b"[]")
+    expect("--from JSON", run.status, 0)
 
 
 def generated_lists(count):
@@ -138,20 +149,20 @@ def generated_lists(count):
         yield out
 
 
-def round_trip_each(runner, folder, form, also=None):
-    """Every kind of record the converter makes, dumped as `form`, imported
-    with --from `form` and converted again, gives the same record file;
-    `also(what, dumped, again)` checks more of each, in the folder `again`
-    that holds what came back."""
+def round_trip_each(runner, folder, form, also=None, dump_args=()):
+    """Every kind of record the converter makes, dumped as `form` (with
+    `dump_args`), imported with --from `form` and converted again, gives the
+    same record file; `also(what, dumped, again)` checks more of each, in
+    the folder `again` that holds what came back."""
     lists = dict(ROUND_TRIP_LISTS)
     lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
     first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
-    os.makedirs(first)
-    os.makedirs(again)
+    os.makedirs(first, exist_ok=True)
+    os.makedirs(again, exist_ok=True)
     for what, listing in lists.items():
         write(first, "BBSLIST.DAT", listing)
         expect(f"{what}: conversion", runner.run(first).status, 0)
-        dumped = runner.dump(first, ["--format", form])
+        dumped = runner.dump(first, ["--format", form, *dump_args])
         expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
         if os.path.exists(os.path.join(again, "BBSLIST.DAT")):
             os.remove(os.path.join(again, "BBSLIST.DAT"))
