@@ -20,6 +20,14 @@ bool IsDosLetter(std::uint8_t b) { return (b >= 0x80 && b <= 0x9A) || (b >= 0xA0
 // Box drawing and blocks in code page 437.
 bool IsDosDrawing(int b) { return b >= 0xB0 && b <= 0xDF; }
 
+
+// Box drawing of code page 437 that code page 850 gave up for letters and
+// signs.
+bool Is437OnlyDrawing(std::uint8_t b) {
+  return (b >= 0xB5 && b <= 0xB8) || b == 0xBD || b == 0xBE || b == 0xC6 || b == 0xC7 ||
+         (b >= 0xCF && b <= 0xD8) || b == 0xDD || b == 0xDE;
+}
+
 }  // namespace
 
 void EightBitEvidence::StartLine(std::uint64_t line) {
@@ -97,6 +105,15 @@ void EightBitEvidence::Weigh(int before, std::uint8_t byte, int after, std::uint
   }
   if (IsDosDrawing(byte) && (IsDosDrawing(before) || IsDosDrawing(after))) {
     ++dos_;
+    if (Is437OnlyDrawing(byte)) ++only437_;
+    return;
+  }
+  if ((IsAsciiLetter(before) || IsAsciiLetter(after)) && Cp850OnlyLetter(byte) != 0) {
+    if (only850_++ == 0) {
+      first_850_byte_ = byte;
+      first_850_line_ = line_;
+      first_850_column_ = column;
+    }
     return;
   }
   if (IsAsciiLetter(before) || IsAsciiLetter(after)) {
@@ -107,9 +124,22 @@ void EightBitEvidence::Weigh(int before, std::uint8_t byte, int after, std::uint
 }
 
 EightBitEvidence::Verdict EightBitEvidence::verdict() const {
-  if (!not_windows_ && windows_ > dos_) return Verdict::kWindows1252;
+  if (!not_windows_ && windows_ > dos_ + only850_) return Verdict::kWindows1252;
+  if (only850_ > only437_) return Verdict::kCp850;
   if (dos_ > 0 || not_windows_) return Verdict::kCp437;
   return Verdict::kNone;
+}
+
+char32_t Cp850OnlyLetter(std::uint8_t byte) {
+  switch (byte) {
+    case 0x9B: return 0x00F8;  // ø
+    case 0x9D: return 0x00D8;  // Ø
+    case 0xB5: return 0x00C1;  // Á
+    case 0xB6: return 0x00C2;  // Â
+    case 0xB7: return 0x00C0;  // À
+    case 0xD7: return 0x00CE;  // Î
+    default: return 0;
+  }
 }
 
 EightBitEvidence::Verdict WeighEightBitText(const std::uint8_t* text, std::size_t size) {

@@ -4,10 +4,10 @@
 // order mark, quotes doubled inside quoted cells.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "companions/csv_header.h"
 #include "companions/list_import.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
@@ -124,26 +124,13 @@ bool ReadRows(std::string_view text, char separator, std::vector<Row>& rows,
   return true;
 }
 
-std::string Lower(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == text.npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// The field a header cell names, or kTextFields for none.
-std::size_t FieldNamed(std::string_view cell) {
-  std::string name = Lower(Trimmed(cell));
-  for (std::size_t f = 0; f < kTextFields; ++f) {
-    if (name == FieldLabel(f)) return f;
-  }
-  return kTextFields;
-}
+std::size_t FieldNamed(std::string_view cell) { return FieldNamedBy(cell); }
 
 bool IsBlankRow(const Row& row) {
   return std::all_of(row.cells.begin(), row.cells.end(),
@@ -154,15 +141,7 @@ bool IsBlankRow(const Row& row) {
 
 bool LooksLikeCsvWithHeader(std::string_view input) {
   JsonText text = DecodeJsonText(input);  // the same marks: UTF-16, UTF-8
-  std::string_view first = text.text.substr(0, text.text.find_first_of("\r\n"));
-  char separator = SeparatorOf(first);
-  std::vector<Row> rows;
-  std::size_t fault;
-  if (!ReadRows(first, separator, rows, fault) || rows.size() != 1) return false;
-  const std::vector<Cell>& cells = rows[0].cells;
-  return cells.size() >= 2 &&
-         std::all_of(cells.begin(), cells.end(),
-                     [](const Cell& cell) { return FieldNamed(cell.text) < kTextFields; });
+  return IsFieldNamesRow(text.text.substr(0, text.text.find_first_of("\r\n")));
 }
 
 ImportResult ImportCsv(std::string_view input, const TextImport& how) {

@@ -14,6 +14,7 @@
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
 #include "common/hex.h"
+#include "companions/csv_header.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
 
@@ -76,6 +77,7 @@ class TextScanner final : public LineWatcher {
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
     KeepStart(from, size);
+    KeepHead(from, size);
     KeepDropped(from, size);
     FindNul(from + plain, size - plain, column_ + plain);
     // Where in this piece the line is known not to be UTF-8.
@@ -176,11 +178,16 @@ class TextScanner final : public LineWatcher {
         lone_lf_found_ = true;
       }
     }
-    ReportUtf8();
+    CountUtf8();
     if (nul_column_ != 0) Report(FindingKind::kNotText, nul_column_);
     nul_column_ = 0;
     evidence_.EndLine();
+    if (line_ == 1) csv_ = IsCsvHeader();
   }
+
+  // Whether the first line, up to its CR or LF, is a row of CSV naming the
+  // fields, after a UTF-8 byte order mark if it has one.
+  bool Csv() const { return csv_; }
 
   // Whether the file begins with a UTF-16 byte order mark.
   bool Utf16() const {
@@ -188,14 +195,25 @@ class TextScanner final : public LineWatcher {
                                 (start_[0] == 0xFE && start_[1] == 0xFF));
   }
 
-  // Reports the list's bytes beyond ASCII as Windows text, if they read so.
-  void ReportEightBit() {
-    if (evidence_.verdict() != EightBitEvidence::Verdict::kWindows1252) return;
-    line_ = evidence_.first_windows_line();
+  // Reports what is found of the list's text as a whole, once it has been
+  // read: its UTF-8, at the first line of it, or at the byte order mark,
+  // with the lines of it counted, and its bytes beyond ASCII as Windows
+  // text or code page 850, if they read so.
+  void ReportWholeText() {
+    if (utf8_.byte_count > 0) {
+      utf8_.count = utf8_lines_;
+      sink_.Report(utf8_);
+    }
+    EightBitEvidence::Verdict verdict = evidence_.verdict();
+    bool windows = verdict == EightBitEvidence::Verdict::kWindows1252;
+    if (!windows && verdict != EightBitEvidence::Verdict::kCp850) return;
+    line_ = windows ? evidence_.first_windows_line() : evidence_.first_850_line();
     entry_ = 0;
     field_ = nullptr;
-    Finding finding = At(FindingKind::kWindows1252, evidence_.first_windows_column());
-    finding.bytes[0] = evidence_.first_windows_byte();
+    Finding finding =
+        At(windows ? FindingKind::kWindows1252 : FindingKind::kCp850,
+           windows ? evidence_.first_windows_column() : evidence_.first_850_column());
+    finding.bytes[0] = windows ? evidence_.first_windows_byte() : evidence_.first_850_byte();
     finding.byte_count = 1;
     sink_.Report(finding);
   }
@@ -211,13 +229,35 @@ class TextScanner final : public LineWatcher {
     for (std::size_t i = 0; i < size && start_size_ < 2; ++i) start_[start_size_++] = from[i];
   }
 
-  void ReportUtf8() {
-    if (pending_size_ > 0 || first_.byte_count == 0 || !maybe_utf8_) return;
-    Finding finding = At(FindingKind::kUtf8, first_.column);
-    finding.character = first_.code;
-    finding.byte_count = first_.byte_count;
-    std::memcpy(finding.bytes, first_.bytes, sizeof finding.bytes);
-    sink_.Report(finding);
+  // Keeps the first bytes of the first line, for the CSV header.
+  void KeepHead(const std::uint8_t* from, std::size_t size) {
+    if (line_ != 1) return;
+    std::size_t take = std::min(size, sizeof head_ - head_size_);
+    std::memcpy(head_ + head_size_, from, take);
+    head_size_ += take;
+    head_cut_ = head_cut_ || take < size;
+  }
+
+  bool IsCsvHeader() const {
+    std::string_view head(reinterpret_cast<const char*>(head_), head_size_);
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    std::size_t lf = head.find('\n');
+    if (lf == head.npos && head_cut_) return false;
+    return IsFieldNamesRow(head.substr(0, lf));
+  }
+
+  // Counts a line of UTF-8 text, every byte beyond ASCII in it part of a
+  // UTF-8 character, and keeps the first; a byte order mark at the start
+  // of the list is reported in its place, whatever the line.
+  void CountUtf8() {
+    bool utf8 = pending_size_ == 0 && first_.byte_count > 0 && maybe_utf8_;
+    utf8_lines_ += utf8;
+    if (utf8_.byte_count > 0 || (!utf8 && !bom_)) return;
+    const FirstCharacter& first = bom_ ? FirstCharacter{1, 0xFEFF, {0xEF, 0xBB, 0xBF}, 3} : first_;
+    utf8_ = At(FindingKind::kUtf8, first.column);
+    utf8_.character = first.code;
+    utf8_.byte_count = first.byte_count;
+    std::memcpy(utf8_.bytes, first.bytes, sizeof utf8_.bytes);
   }
 
   struct FirstCharacter {
@@ -250,6 +290,10 @@ class TextScanner final : public LineWatcher {
   }
 
   void Found(std::uint64_t column, const std::uint8_t* bytes, Utf8Char c) {
+    if (line_ == 1 && column == 1 && c.code == 0xFEFF) {
+      bom_ = true;  // the byte order mark, not text of the line
+      return;
+    }
     if (first_.byte_count > 0) return;
     first_.column = column;
     first_.code = c.code;
@@ -291,6 +335,13 @@ class TextScanner final : public LineWatcher {
   std::uint8_t last_byte_ = 0;  // of the piece before
   std::uint8_t start_[2] = {};
   std::size_t start_size_ = 0;
+  std::uint8_t head_[256] = {};  // of the first line
+  std::size_t head_size_ = 0;
+  bool head_cut_ = false;  // the first line is longer
+  bool csv_ = false;
+  bool bom_ = false;  // the list begins with a UTF-8 byte order mark
+  Finding utf8_{};    // the UTF-8 finding, once a line of it is read
+  std::uint64_t utf8_lines_ = 0;
   bool nul_found_ = false;
   std::uint64_t nul_column_ = 0;  // of a NUL found in the line, not yet reported
   std::uint64_t line_ = 1;
@@ -411,11 +462,36 @@ std::string DescribeFinding(const Finding& f) {
         AppendHex(bytes, f.bytes[i], 2);
         AppendCp437AsUtf8(f.bytes[i], shown);
       }
+      std::string lines = std::to_string(f.count) + (f.count == 1 ? " line" : " lines");
+      if (f.character == 0xFEFF && f.line == 1 && f.column == 1) {
+        return Where(f) + ": bytes " + bytes + " are a UTF-8 byte order mark, which editors "
+               "do not show: the converter takes them as the first 3 characters of the name, "
+               "and the record file shows them as " + shown +
+               (f.count > 0 ? "; " + lines + " of the list hold UTF-8 text besides" : "") +
+               "; save the list in code page 437, or convert it with bbslist-import, which "
+               "leaves the mark out (reported once)";
+      }
       return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
-             " in UTF-8, but the record file holds code page 437 and shows them as " +
-             shown + "; save the list in code page 437, or convert it with "
-             "bbslist-import";
+             " in UTF-8, but the record file holds code page 437 and shows them as " + shown +
+             (f.count > 1 ? "; " + lines + " of the list are UTF-8 text like it" : "") +
+             "; save the list in code page 437, or convert it with bbslist-import "
+             "(reported once)";
     }
+    case FindingKind::kCp850: {
+      std::string as437, as850;
+      AppendCp437AsUtf8(f.bytes[0], as437);
+      AppendUtf8(Cp850OnlyLetter(f.bytes[0]), as850);
+      std::string hex;
+      AppendHex(hex, f.bytes[0], 2);
+      return "byte " + hex + " and the others beyond ASCII read as code page 850, which "
+             "MS-DOS wrote in western Europe: this one is " + as850 + " there, but the record "
+             "file holds code page 437 and shows it as " + as437 + "; import the list with "
+             "bbslist-import --encoding cp850";
+    }
+    case FindingKind::kCsv:
+      return "the first line names the fields as the first row of a table saved as CSV "
+             "does: the converter reads each row as one line, not as an entry; make the list "
+             "with bbslist-import --from csv";
     case FindingKind::kAfterEndMark:
       return "Ctrl-Z ends the list here: the " + std::to_string(f.count) +
              " bytes behind it are ignored";
@@ -453,6 +529,8 @@ const char* FindingKindName(FindingKind kind) {
     case FindingKind::kEmptyList: return "empty-list";
     case FindingKind::kBlankLineGroups: return "blank-line-groups";
     case FindingKind::kNotText: return "not-text";
+    case FindingKind::kCp850: return "cp850";
+    case FindingKind::kCsv: return "csv";
   }
   return "";
 }
@@ -479,7 +557,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
         if (reader.AtEnd()) break;
       }
       sink.Report(too_many);
-      scanner.ReportEightBit();
+      scanner.ReportWholeText();
       return {};
     }
     if (entry == kHeldEntries + 1) sink.Release();
@@ -535,6 +613,12 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
       sink.ReportFirst(ListFinding(FindingKind::kUtf16, 1, 1, 0));
       return {};
     }
+    if (entry == 1 && scanner.Csv()) {
+      // Nor do a table's rows, read as lines.
+      sink.Discard();
+      sink.ReportFirst(ListFinding(FindingKind::kCsv, 1, 1, 0));
+      return {};
+    }
     if (blank_name && (text_after_name || !at_end) && !shift_reported) {
       shift_reported = true;
       Finding shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
@@ -551,7 +635,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     }
     break;
   }
-  scanner.ReportEightBit();
+  scanner.ReportWholeText();
   if (reader.AtEndMark()) {
     std::uint64_t line = reader.line(), column = reader.column();
     TextScanner::AfterEndMark watcher(scanner, line, column);

@@ -18,7 +18,10 @@ enum class FindingKind : std::uint8_t {
   // once. One LF alone in a line that ends at a CR is kLfInLine instead.
   kLoneLf,
   kLfInLine,      // one LF inside a line of a CR LF list: text (reported once)
-  kUtf8,          // a line of UTF-8 text: its first character
+  // Lines of UTF-8 text: the first character of the first, and how many
+  // there are; or the UTF-8 byte order mark that begins the list. Reported
+  // once, when the list has been read.
+  kUtf8,
   kAfterEndMark,  // bytes behind the first Ctrl-Z, which are ignored
   kTooMany,       // a 513th group: the converter stops with status 1
   kShortGroup,    // a last group of fewer than eight lines
@@ -39,6 +42,13 @@ enum class FindingKind : std::uint8_t {
   // UTF-16 text, by its byte order mark: reported alone, in place of all
   // that its bytes would give.
   kUtf16,
+  // Bytes beyond ASCII that read as code page 850, MS-DOS's for western
+  // Europe, where it differs from code page 437. Reported once, when the
+  // list has been read.
+  kCp850,
+  // A first line that names the fields as a row of CSV does: a table saved
+  // by a spreadsheet. Reported alone, in place of what its rows would give.
+  kCsv,
 };
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
@@ -52,10 +62,11 @@ struct Finding {
   const char* field;     // "name", "line2" ... "line8"; null for the list
   std::size_t capacity;  // of the field
   // kCut: bytes dropped; kAfterEndMark: bytes ignored; kShortGroup: lines
-  // the group has.
+  // the group has; kUtf8: lines of UTF-8 text.
   std::uint64_t count;
-  // kUtf8: the character and its bytes; kWindows1252: the first byte that
-  // reads as Windows text, in `bytes`. kShortGroup: whether the one line
+  // kUtf8: the character and its bytes (U+FEFF at line 1, column 1 for the
+  // byte order mark);
+  // kWindows1252 and kCp850: the first byte that reads so, in `bytes`. kShortGroup: whether the one line
   // the group has is blank.
   char32_t character;
   std::uint8_t bytes[4];
@@ -73,7 +84,7 @@ std::string DescribeFinding(const Finding& finding);
 // A short fixed name for each kind, for programs that read the findings:
 // "cut", "lone-lf", "lf-in-line", "utf8", "after-end-mark", "too-many",
 // "short-entry", "empty-list", "blank-line-groups", "not-text", "cr-cr-lf",
-// "windows-1252" and "utf16".
+// "windows-1252", "utf16", "cp850" and "csv".
 const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.

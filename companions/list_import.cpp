@@ -320,6 +320,13 @@ const std::string& ListBuilder::Hint() {
     auto verdict = WeighEightBitText(reinterpret_cast<const std::uint8_t*>(text.data()),
                                      text.size());
     bool windows = verdict == EightBitEvidence::Verdict::kWindows1252;
+    if (verdict == EightBitEvidence::Verdict::kCp850) {
+      hint_ = "; the list looks like code page 850, as MS-DOS wrote it in western Europe: "
+              "import it with --encoding cp850 (or --encoding cp437 for the code page of "
+              "the record file, or --encoding windows-1252 for a Windows text)";
+      hint_options_ = {"--encoding cp850", "--encoding cp437", "--encoding windows-1252"};
+      return hint_;
+    }
     hint_ = windows ? "; the list looks like a Windows text: import it with --encoding "
                       "windows-1252 (or --encoding cp437 for one from MS-DOS)"
                     : "; the list looks like code page 437, as MS-DOS wrote it: import it "

@@ -86,10 +86,26 @@ std::vector<CheckCase> Cases() {
        {{kShortGroup, 9, 1, 1}, {kWindows1252, 1, 4}}},
       {"code page 437 text is no Windows text",
        "Caf\x82 Z\x81rich\r\n\xc9\xcd\xbb\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {}},
-      {"UTF-8, once per line, at its first byte",
-       "Z\xc3\xbcrich \xc3\xbc\r\n\xe2\x95\x94\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
-       {{kUtf8, 1, 2}, {kUtf8, 2, 1}}},
-      {"a four-byte character", "x\xf0\x9f\x98\x80" + Group().substr(5), {{kUtf8, 1, 2}}},
+      {"UTF-8, once, at its first byte, with its lines counted, when the list has been read",
+       "Z\xc3\xbcrich \xc3\xbc\r\n\xe2\x95\x94\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nx\r\n",
+       {{kShortGroup, 9, 1, 1}, {kUtf8, 1, 2, 2}}},
+      {"a four-byte character", "x\xf0\x9f\x98\x80" + Group().substr(5), {{kUtf8, 1, 2, 1}}},
+      {"a UTF-8 byte order mark alone", "\xef\xbb\xbf" + Group(), {{kUtf8, 1, 1, 0}}},
+      {"a byte order mark and UTF-8 text", "\xef\xbb\xbf" "A\r\n\xc3\xbc" + Group().substr(7),
+       {{kUtf8, 1, 1, 1}}},
+      {"a byte order mark before code page 437 text", "\xef\xbb\xbf\x81" + Group().substr(1),
+       {{kUtf8, 1, 1, 0}}},
+      {"code page 850: told once, when the list has been read, at its first letter",
+       "K\x9d" "benhavn\r\nTroms\x9b\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", {{kCp850, 1, 2}}},
+      {"box drawing both code pages have says nothing of 850", "\xc9\xcd\xbb" + Group().substr(5),
+       {}},
+      {"CSV, by its row of field names: one finding, in place of the rest",
+       "name,line2,line3\r\nThe Lighthouse BBS with a long name,(503) 555-0142,\"Portland, OR\"\r\n",
+       {{kCsv, 1, 1}}},
+      {"CSV with semicolons, quotes, a byte order mark and LF ends",
+       "\xef\xbb\xbf\"Name\"; LINE2\nAlpha;2\n", {{kCsv, 1, 1}}},
+      {"a name that holds a comma is no CSV", "name, line\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       {}},
       {"code page 437 lines are not UTF-8, though pairs in them may be",
        "Caf\x82 \xc9\xcd\xbb\r\n\xc3\r\n\xe2\x82\r\n\xc9\xcd\xcd\xbb\r\n5\r\n6\r\n7\r\n8\r\n", {}},
       {"the byte that breaks a UTF-8 character is looked at again, on any read's edge",
@@ -145,13 +161,48 @@ TEST(CheckList, NamesTheEntryTheFieldAndTheCharacter) {
             "drops the last 1, from here on: \"3\"");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(findings[0].dropped),
                         findings[0].dropped_size), "3");
-  std::string utf8 = DescribeFinding(findings[1]);
-  EXPECT_NE(utf8.find("entry 2, line3: bytes C3 BC are \xc3\xbc (U+00FC) in UTF-8"),
-            std::string::npos) << utf8;
-  EXPECT_NE(utf8.find("shows them as \xe2\x94\x9c\xe2\x95\x9d"), std::string::npos) << utf8;
-  EXPECT_EQ(DescribeFinding(findings[2]),
+  EXPECT_EQ(DescribeFinding(findings[1]),
             "entry 2 has only 3 of its 8 lines before the list ends, so the fields from "
             "line4 on stay empty");
+  EXPECT_EQ(DescribeFinding(findings[2]),
+            "entry 2, line3: bytes C3 BC are \xc3\xbc (U+00FC) in UTF-8, but the record file "
+            "holds code page 437 and shows them as \xe2\x94\x9c\xe2\x95\x9d; save the list in "
+            "code page 437, or convert it with bbslist-import (reported once)");
+}
+
+// The words of what is found of the list as a whole: its byte order mark,
+// its UTF-8 lines counted, code page 850 and CSV.
+TEST(CheckList, NamesWhatTheWholeTextIs) {
+  struct Case {
+    std::string list;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"\xef\xbb\xbf" + Group(),
+       "entry 1, name: bytes EF BB BF are a UTF-8 byte order mark, which editors do not show: "
+       "the converter takes them as the first 3 characters of the name, and the record file "
+       "shows them as \xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90; save the list in code page 437, or "
+       "convert it with bbslist-import, which leaves the mark out (reported once)"},
+      {"\xef\xbb\xbf\xc3\xa9\r\n\xc3\xa9\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       "the record file shows them as \xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90; 2 lines of the list "
+       "hold UTF-8 text besides;"},
+      {"\xc3\xa9\r\n\xc3\xa9\r\n\xc3\xa9\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       "shows them as \xe2\x94\x9c\xe2\x8c\x90; 3 lines of the list are UTF-8 text like it; save"},
+      {"Troms\x9b" + Group().substr(5),
+       "byte 9B and the others beyond ASCII read as code page 850, which MS-DOS wrote in "
+       "western Europe: this one is \xc3\xb8 there, but the record file holds code page 437 "
+       "and shows it as \xc2\xa2; import the list with bbslist-import --encoding cp850"},
+      {"name;line2\r\n",
+       "the first line names the fields as the first row of a table saved as CSV does: the "
+       "converter reads each row as one line, not as an entry; make the list with "
+       "bbslist-import --from csv"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Finding> findings = CheckListFromMemory(c.list, 1 << 20).findings;
+    ASSERT_FALSE(findings.empty()) << c.words;
+    std::string words = DescribeFinding(findings.back());
+    EXPECT_NE(words.find(c.words), std::string::npos) << words;
+  }
 }
 
 TEST(CheckList, ShowsWhatACutDropsEscaped) {

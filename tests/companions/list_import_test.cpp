@@ -177,6 +177,9 @@ TEST(ImportText, ReadsEachWayAsked) {
       {{"not UTF-8, and box drawing: the hint names cp437 first", "\xc9\xcd\xcd\xbb\n", "",
         {{true, 1, 1, "byte C9 is not UTF-8; the list looks like code page 437, as MS-DOS "
                       "wrote it: import it with --encoding cp437"}}}, {}},
+      {{"not UTF-8, and code page 850's \xc3\xb8: the hint names cp850 first", "Troms\x9b\n", "",
+        {{true, 1, 6, "byte 9B is not UTF-8; the list looks like code page 850, as MS-DOS "
+                      "wrote it in western Europe: import it with --encoding cp850"}}}, {}},
       {{"not UTF-8, and Windows punctuation: the hint names windows-1252 first", "caf\xe9\n", "",
         {{true, 1, 4, "the list looks like a Windows text: import it with --encoding "
                       "windows-1252"}}}, {}},

@@ -6,8 +6,9 @@ from harness import expect, expect_command_line, expect_says, group, peak_run, w
 from cases import ALPHA
 
 LF_LIST = b"Z\xc3\xbcrich BBS\n(503) 555-0142\nZ\xc3\xbcrich\n4\n5\n6\n7\n8\n"
-# Read as the converter reads it: one line, cut after 20 bytes.
-LF_PLACES = ["1:%d" % (LF_LIST.index(b"\n") + 1), "1:2", "1:21", "1:1"]
+# Read as the converter reads it: one line, cut after 20 bytes; its UTF-8
+# is told once the list has been read.
+LF_PLACES = ["1:%d" % (LF_LIST.index(b"\n") + 1), "1:21", "1:1", "1:2"]
 
 
 def needs_check(runner):
@@ -30,9 +31,10 @@ def finding_places(stdout, name=b"BBSLIST.DAT"):
 FINDINGS = {
     "a sound list": (ALPHA + ALPHA + b"\x1a", []),
     "the new user's list: UTF-8, LF ends, a long phone number":
-        (LF_LIST, list(zip(LF_PLACES, [b"LF without a CR", b"C3 BC are \xc3\xbc (U+00FC)",
+        (LF_LIST, list(zip(LF_PLACES, [b"LF without a CR",
                                        b"drops the last %d" % (len(LF_LIST) - 20),
-                                       b"only 1 of its 8 lines"]))),
+                                       b"only 1 of its 8 lines",
+                                       b"C3 BC are \xc3\xbc (U+00FC)"]))),
     "a cut in the second entry":
         (ALPHA + group(b"Beta", b"(503) 555-01423"), [("10:15", b"entry 2, line2"),
                                                         ("9:1", b"only 2 of its 8")]),
@@ -78,11 +80,12 @@ def check_json(runner, folder):
     expect("status", run.status, 1)
     got = json.loads(run.stdout)
     expect("places", [f"{f['line']}:{f['column']}" for f in got], LF_PLACES)
-    expect("kinds", [f["kind"] for f in got], ["lone-lf", "utf8", "cut", "short-entry"])
+    expect("kinds", [f["kind"] for f in got], ["lone-lf", "cut", "short-entry", "utf8"])
     expect("entries and fields", [(f["entry"], f["field"]) for f in got],
-           [(1, "name"), (1, "name"), (1, "name"), (1, None)])
-    expect("bytes dropped", got[2]["count"], len(LF_LIST) - 20)
-    expect("what is dropped, decoded", got[2]["dropped"], LF_LIST[20:60].decode("cp437"))
+           [(1, "name"), (1, "name"), (1, None), (1, "name")])
+    expect("bytes dropped", got[1]["count"], len(LF_LIST) - 20)
+    expect("what is dropped, decoded", got[1]["dropped"], LF_LIST[20:60].decode("cp437"))
+    expect("the lines of UTF-8", got[3]["count"], 1)
     expect("the same words", [f["text"].encode() for f in got],
            [line.split(b": warning: ", 1)[1] for line in lines.stdout.split(b"\n")[:-1]])
     write(folder, "BBSLIST.DAT", ALPHA)
@@ -136,12 +139,48 @@ def check_one_gigabyte_line(runner, folder):
         f.truncate(1 << 30)  # the rest sparse: NUL bytes, no disk used
     run, peak_mib = peak_run(runner, runner.emulator + [runner.tools["check"]], folder)
     expect("status", run.status, 1)
-    expect("places", finding_places(run.stdout), ["1:1", "1:%d" % ((1 << 20) + 1), "1:21", "1:1"])
+    expect("places", finding_places(run.stdout), ["1:%d" % ((1 << 20) + 1), "1:21", "1:1", "1:1"])
     expect_says("the cut counted whole", run.stdout, b"drops the last %d" % ((1 << 30) - 20))
     if not runner.emulator and peak_mib > runner.memory_bound_mib:
         raise AssertionError(f"peak memory {peak_mib:.1f} MiB, bound "
                              f"{runner.memory_bound_mib} MiB")
 
 
+def check_tells_what_the_whole_text_is(runner, folder):
+    """A list in code page 850, whose byte of Ø Python's codec cp850 names;
+    the dump's own CSV, with either separator, told alone as CSV, naming
+    --from csv; UTF-8 told once for a whole list of it, counting its lines;
+    the byte order mark by its name."""
+    if reason := needs_check(runner) or (None if runner.tools.get("dump") else "no dump"):
+        return reason
+    lines = ["KØBENHAVN BBS", "+45 5555 0101", "København", "", "9600", "", "", ""]
+    write(folder, "BBSLIST.DAT", "\r\n".join(lines).encode("cp850") + b"\r\n")
+    run = runner.tool("check", folder)
+    expect("code page 850: one finding", finding_places(run.stdout), ["1:2"])
+    expect_says("code page 850: the letter, by Python's codec", run.stdout,
+                "byte 9D and the others beyond ASCII read as code page 850, which MS-DOS wrote "
+                f"in western Europe: this one is {bytes([0x9D]).decode('cp850')} there, but the "
+                f"record file holds code page 437 and shows it as "
+                f"{bytes([0x9D]).decode('cp437')}; import the list with bbslist-import "
+                "--encoding cp850".encode())
+    example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "BBSLIST.DAT")
+    with open(example, "rb") as f:
+        write(folder, "BBSLIST.DAT", f.read())
+    expect("the example: converted", runner.run(folder).status, 0)
+    for separator in (",", ";"):
+        dumped = runner.dump(folder, ["--format", "csv", "--separator", separator]).stdout
+        run = runner.tool("check", folder, ["-"], stdin=dumped)
+        expect(f"CSV with {separator!r}: one finding, alone", finding_places(run.stdout, b"<stdin>"),
+               ["1:1"])
+        expect_says(f"CSV with {separator!r}", run.stdout, b"bbslist-import --from csv")
+    utf8 = "\r\n".join(["Zürich", "(044) 555-0123", "Zürich", "", "", "Türen", "", ""] * 3)
+    run = runner.tool("check", folder, ["-"], stdin=utf8.encode() + b"\r\n")
+    expect("UTF-8: once", finding_places(run.stdout, b"<stdin>"), ["1:2"])
+    expect_says("UTF-8: its lines counted", run.stdout, b"9 lines of the list are UTF-8 text")
+    run = runner.tool("check", folder, ["-"], stdin=b"\xef\xbb\xbf" + ALPHA)
+    expect_says("a byte order mark", run.stdout, b"bytes EF BB BF are a UTF-8 byte order mark")
+    return None
+
+
 ALL = [check_findings, check_clean_example, check_json, check_names_and_arguments,
-       check_real_failures, check_one_gigabyte_line]
+       check_real_failures, check_one_gigabyte_line, check_tells_what_the_whole_text_is]

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,6 +71,48 @@ Reference ReadReference(const std::string& list) {
   return ref;
 }
 
+// Whether the first line of `list`, as the converter reads it (to a CR or
+// the end mark), up to an LF within its first 256 bytes, after a UTF-8 byte
+// order mark, is a row of two or more cells parted by commas or semicolons
+// that each name a field, blanks and one pair of quotes around it aside.
+bool FirstLineNamesFields(const std::string& list) {
+  std::string line = list.substr(0, std::min(list.find('\x1a'), list.size()));
+  line = line.substr(0, std::min(line.find('\r'), line.size()));
+  std::string head = line.substr(0, 256);
+  if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
+  std::size_t lf = head.find('\n');
+  if (lf == std::string::npos && line.size() > 256) return false;
+  head = head.substr(0, lf);
+  const char* labels[8] = {"name", "line2", "line3", "line4", "line5", "line6", "line7", "line8"};
+  auto trim = [](std::string text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+  };
+  for (char separator : {',', ';'}) {
+    std::vector<std::string> cells(1);
+    for (char c : head) {
+      if (c == separator) {
+        cells.emplace_back();
+      } else {
+        cells.back() += c;
+      }
+    }
+    bool all = cells.size() >= 2;
+    for (std::string cell : cells) {
+      cell = trim(cell);
+      if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
+        cell = trim(cell.substr(1, cell.size() - 2));
+      }
+      for (char& c : cell) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      all = all && cell.find('"') == std::string::npos &&
+            std::find(std::begin(labels), std::end(labels), cell) != std::end(labels);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 bool Same(const std::vector<Finding>& a, const std::vector<Finding>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -95,10 +139,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "UTF-16 is one finding, in place of the rest");
     return 0;
   }
+  // A table saved as CSV, by its row of field names, is said alone.
+  if (FirstLineNamesFields(list)) {
+    Require(whole.findings.size() == 1 && whole.findings[0].kind == FindingKind::kCsv,
+            "CSV is one finding, in place of the rest");
+    return 0;
+  }
   Reference ref = ReadReference(list);
   std::vector<Finding> cuts;
   std::size_t lone_lf = 0, lf_in_line = 0, too_many = 0, after_mark = 0, shifts = 0,
-              not_text = 0, cr_cr_lf = 0;
+              not_text = 0, cr_cr_lf = 0, utf8 = 0;
   for (const Finding& f : whole.findings) {
     if (f.kind == FindingKind::kBlankLineGroups) ++shifts;
     if (f.kind == FindingKind::kNotText) ++not_text;
@@ -115,9 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.kind == FindingKind::kCrCrLf) ++cr_cr_lf;
     if (f.kind == FindingKind::kTooMany) ++too_many;
     if (f.kind == FindingKind::kAfterEndMark) ++after_mark;
+    Require(f.kind != FindingKind::kCsv, "no CSV is found where the first line names no fields");
     if (f.kind == FindingKind::kUtf8) {
       Require(f.byte_count >= 2 && f.byte_count <= 4 && f.character >= 0x80,
               "a UTF-8 finding names a character beyond ASCII");
+      Require(++utf8 == 1, "UTF-8 is reported once");
+      Require((f.character == 0xFEFF && f.line == 1 && f.column == 1) ==
+                  (list.rfind("\xEF\xBB\xBF", 0) == 0),
+              "a byte order mark at the start is named as one, and only there");
     }
   }
 
