@@ -226,6 +226,57 @@ std::string OutputName(std::string_view path) {
   return path == "-" ? "standard output" : ShownText(path);
 }
 
+// The name of part `number` (from 1) of a list written in parts, as the
+// page names them too.
+std::string PartName(std::size_t number) { return "BBSLIST" + std::to_string(number) + ".DAT"; }
+
+// Writes `list` of `entries` entries in parts of at most 512, each a list
+// of its own as the edits that delete the others make it, into
+// BBSLIST1.DAT, BBSLIST2.DAT ... in the current folder; returns the status.
+int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& say) {
+  std::size_t entries = imported.entries;
+  std::size_t parts = std::max<std::size_t>(1, (entries + kTableSlots - 1) / kTableSlots);
+  std::vector<std::string> written;
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::size_t first = part * kTableSlots;
+    std::size_t held = std::min(kTableSlots, entries - std::min(entries, first));
+    std::string list = imported.list;
+    if (parts > 1) {
+      std::vector<ListEdit> deletes(entries - held);
+      for (std::size_t i = 0; i < deletes.size(); ++i) {
+        deletes[i].kind = ListEdit::Kind::kDelete;
+        deletes[i].entry = i < first ? 1 : held + 1;
+      }
+      list = EditList(imported.list, deletes).list;
+    }
+    std::string name = PartName(part + 1);
+    if (std::optional<Refusal> failure = WriteOutputFile(name, list, imported.no_text)) {
+      say.Fail(failure->kind, failure->text);
+      if (!written.empty()) {
+        say.Note(ImportKind::kWritten, "the parts before it were written: " +
+                                           JoinWords(written, " and "));
+      }
+      return 1;
+    }
+    written.push_back(name + " (" + EntriesWords(held) + ")");
+  }
+  // A part of a longer list written before is no part of this one.
+  platform::PathFacts facts;
+  std::string next = PartName(parts + 1);
+  if (platform::CurrentToolOs().Inspect(next.c_str(), facts).ok() &&
+      facts.kind != platform::PathFacts::Kind::kMissing) {
+    say.Fail(ImportKind::kOldPart,
+             next + " is there from before and is no part of this list; it is left as it was",
+             {}, false);
+  }
+  if (!options.flags.contains("--quiet")) {
+    say.Note(ImportKind::kWritten, "wrote " + EntriesWords(entries) + " in " +
+                                       std::to_string(parts) + (parts == 1 ? " part: " : " parts: ") +
+                                       JoinWords(written, " and "));
+  }
+  return 0;
+}
+
 // Writes the list `imported` made of the input `name`, with its messages;
 // returns the status. Written into a file, the list is named with its
 // entries in a closing line, unless asked for quiet.
@@ -233,6 +284,7 @@ int WriteList(const ImportResult& imported, std::string_view name, const ToolArg
               Messages& say) {
   say.SayAll(name, imported.messages);
   if (imported.failed) return 1;
+  if (options.flags.contains("--split")) return WriteParts(imported, options, say);
   auto output = options.values.find("--output");
   if (output == options.values.end()) {
     return WriteOutOrSay(kProgram, imported.list, Output::kBytes) ? 0 : 1;
@@ -274,7 +326,7 @@ int RunImport(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
                            "--substitute-file"},
-                    {"--paragraphs", "--substitute", "--quiet"});
+                    {"--paragraphs", "--substitute", "--quiet", "--split"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
   // --format is how the messages are given; a form of input given there
@@ -303,6 +355,11 @@ int RunImport(std::span<const std::string_view> args) {
   }
   how.paragraphs = options.flags.contains("--paragraphs");
   how.substitute = options.flags.contains("--substitute");
+  how.any_count = options.flags.contains("--split");
+  if (how.any_count && options.values.contains("--output") && options.wrong.empty()) {
+    options.wrong = "--split writes BBSLIST1.DAT, BBSLIST2.DAT ... in the current folder, and "
+                    "takes no --output";
+  }
   if (from_json && options.wrong.empty() &&
       (how.paragraphs || options.values.contains("--encoding"))) {
     options.wrong = "--encoding and --paragraphs are for text, not for --from json";
@@ -367,7 +424,7 @@ int RunImport(std::span<const std::string_view> args) {
              {"--from csv", "--from text"});
     return 1;
   }
-  ImportResult imported = from_json  ? ImportJson(input.data, how.substitute, how.own)
+  ImportResult imported = from_json  ? ImportJson(input.data, how)
                           : from_csv ? ImportCsv(input.data, how)
                                      : ImportText(input.data, how);
   return WriteList(imported, shown, options, say);

@@ -13,20 +13,6 @@
 
 namespace {
 
-// `words` as a person lists them: "a, b and c", with `last` (" and " or
-// " or ") before the last.
-template <class Words>
-std::string JoinWords(const Words& words, std::string_view last) {
-  std::string joined;
-  std::size_t i = 0;
-  for (const auto& word : words) {
-    joined += i == 0 ? "" : i + 1 == words.size() ? last : ", ";
-    joined += word;
-    ++i;
-  }
-  return joined;
-}
-
 // The short forms people type first for the long options that have one by
 // convention; each stands only where its long option is one of the
 // program's.

@@ -45,6 +45,20 @@ std::string Cannot(std::string_view verb, std::string_view what, std::string_vie
 // Writes "PROGRAM: MESSAGE" and a line end to standard error.
 void SayTo(std::string_view program, std::string_view message);
 
+// `words` as a person lists them: "a, b and c", with `last` (" and " or
+// " or ") before the last.
+template <class Words>
+std::string JoinWords(const Words& words, std::string_view last) {
+  std::string joined;
+  std::size_t i = 0;
+  for (const auto& word : words) {
+    joined += i == 0 ? "" : i + 1 == words.size() ? last : ", ";
+    joined += word;
+    ++i;
+  }
+  return joined;
+}
+
 // Whether `a` and `b` are the same but for the letter case of ASCII.
 bool SameLetters(std::string_view a, std::string_view b);
 

@@ -195,7 +195,7 @@ ImportResult ImportCsv(std::string_view input, const TextImport& how) {
                    "every field empty (reported once)");
     }
     any_text = any_text || !IsBlankRow(row);
-    if (++entries > kTableSlots) {
+    if (++entries > kTableSlots && !how.any_count) {
       builder.Fail(ImportKind::kTooMany, places.At(row.start),
                    "row " + std::to_string(r + 1) + " is " + EntryPlace(kTableSlots + 1) +
                        ", and " + ListLimit());

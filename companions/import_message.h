@@ -64,6 +64,7 @@ enum class ImportKind : std::uint8_t {
   kNumberAsText,     // a JSON number for a text field, written as its text
   kNullAsEmpty,      // a JSON null for a field, taken as empty
   kNeedsNoSubstitute,  // a substitute of the user's for a character code page 437 has
+  kOldPart,          // a part of a list written in parts before, beyond the parts now
   // Neither: what was done.
   kWritten,          // the list was written, with its entries, and where
 };

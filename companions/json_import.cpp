@@ -23,8 +23,8 @@ using Json = nlohmann::json;
 
 class JsonImport final : public nlohmann::json_sax<Json> {
  public:
-  JsonImport(const JsonText& json, bool substitute, const OwnSubstitutes* own)
-      : places_(json), builder_(substitute, own) {}
+  JsonImport(const JsonText& json, const TextImport& how)
+      : places_(json), builder_(how.substitute, how.own), any_count_(how.any_count) {}
 
   ImportResult Run() {
     Json::sax_parse(places_.begin(), places_.end(), this);
@@ -83,7 +83,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   bool start_object(std::size_t) override {
     if (depth_ != 1) return Value("an object", false);
-    if (++entries_ > kTableSlots) {
+    if (++entries_ > kTableSlots && !any_count_) {
       return Fail(ImportKind::kTooMany, furthest() - 1,
                   EntryPlace(kTableSlots + 1) + ": " + ListLimit());
     }
@@ -233,6 +233,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   JsonPlaces places_;
   ListBuilder builder_;
+  bool any_count_;
   int depth_ = 0;  // 0: the top, 1: in the array, 2: in an entry
   bool seen_array_ = false;
   std::size_t entries_ = 0;
@@ -245,12 +246,12 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-ImportResult ImportJson(std::string_view input, bool substitute, const OwnSubstitutes* own) {
+ImportResult ImportJson(std::string_view input, const TextImport& how) {
   JsonText json = DecodeJsonText(input);
   if (json.fault) {
     ListBuilder builder;
     builder.Say(*json.fault);
     return builder.Finish();
   }
-  return JsonImport(json, substitute, own).Run();
+  return JsonImport(json, how).Run();
 }

@@ -289,6 +289,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kNullAsEmpty: return "null-as-empty";
     case ImportKind::kWritten: return "written";
     case ImportKind::kNeedsNoSubstitute: return "needs-no-substitute";
+    case ImportKind::kOldPart: return "old-part";
   }
   return "";
 }
@@ -574,7 +575,7 @@ class TextLines {
     }
     if (field_ == 0) {
       entry_line_ = number;
-      if (++entries_ > kTableSlots) {
+      if (++entries_ > kTableSlots && !how_.any_count) {
         builder_.Fail(ImportKind::kTooMany, {number, 1},
                       "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
                           ListLimit());

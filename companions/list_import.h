@@ -58,6 +58,9 @@ struct TextImport {
   bool substitute = false;
   // With `substitute`, the user's own substitutes, if any.
   const OwnSubstitutes* own = nullptr;
+  // More entries are taken than the converter reads, 512, for a list that
+  // is to be written in parts.
+  bool any_count = false;
 };
 
 // Imports text, one line of input per list line, with LF, CR LF or CR line
@@ -87,10 +90,9 @@ bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& buil
                 DecodedText& decoded);
 
 // Imports the JSON array of bbslist-dump --format json, in UTF-8 or in
-// UTF-16 with a byte order mark; with `substitute`, characters without a
-// code page 437 form become their substitutes, `own` ones first.
-ImportResult ImportJson(std::string_view input, bool substitute = false,
-                        const OwnSubstitutes* own = nullptr);
+// UTF-16 with a byte order mark; substitutes and the count of entries as
+// `how` says (its encoding and paragraphs are for text).
+ImportResult ImportJson(std::string_view input, const TextImport& how = {});
 
 // Imports CSV as spreadsheets save it (RFC 4180, commas or semicolons, CR
 // LF or LF, quotes doubled in quoted cells), in the encoding asked for, one

@@ -302,6 +302,17 @@ TEST(ImportText, RefusesA513thEntry) {
   EXPECT_TRUE(got.list.empty());
 }
 
+TEST(ImportText, TakesMoreEntriesForAListInParts) {
+  std::string input;
+  for (int i = 0; i < 513 * 8; ++i) input += "x\n";
+  ImportResult got = ImportText(input, {.any_count = true});
+  EXPECT_FALSE(got.failed);
+  EXPECT_EQ(got.entries, 513u);
+  std::string json = "[{}";
+  for (int i = 1; i < 600; ++i) json += ",{}";
+  EXPECT_EQ(ImportJson(json + "]", {.any_count = true}).entries, 600u);
+}
+
 TEST(ImportText, ShowsAHundredErrorsAndCountsTheRest) {
   std::string input;
   for (int i = 0; i < 150; ++i) input += "\xff\n";

@@ -162,6 +162,65 @@ def edits_keep_the_converters_limit(runner, folder):
     return None
 
 
+def split_into_parts(runner, folder):
+    """--split writes a list of more than 512 entries as BBSLIST1.DAT,
+    BBSLIST2.DAT ..., each of at most 512, byte for byte the parts the page
+    makes, by edits that delete the other entries; text, CSV and JSON of
+    more entries are taken for it; a part left from before is told of; a
+    part that cannot be written stops the run, naming those written."""
+    if reason := needs_import(runner):
+        return reason
+    # A list of 1100 entries, an overlong line, lines ended by CR alone and
+    # text behind the end mark, which every part keeps at its end.
+    listing = b"".join(b"n%d\r" % n + b"x" * (n % 90) + b"\r\n" + b"\r\n" * 6
+                       for n in range(1100))
+    listing += b"\x1atail"
+    write(folder, "long.dat", listing)
+    write(folder, "nothing.json", b"[]")
+    run = runner.tool("import", folder, ["--split", "--edits", "nothing.json", "long.dat"])
+    expect("status", run.status, 0)
+    expect("the closing line", run.stderr,
+           b"bbslist-import: wrote 1100 entries in 3 parts: BBSLIST1.DAT (512 entries), "
+           b"BBSLIST2.DAT (512 entries) and BBSLIST3.DAT (76 entries)\n")
+    for part, (first, count) in enumerate(((0, 512), (512, 512), (1024, 76)), start=1):
+        # The page's own edits for the part.
+        edits = [{"op": "delete", "entry": 1}] * first + \
+            [{"op": "delete", "entry": count + 1}] * (1100 - first - count)
+        write(folder, "edits.json", json.dumps(edits).encode())
+        page = runner.tool("import", folder, ["--edits", "edits.json", "long.dat"])
+        name = f"BBSLIST{part}.DAT"
+        expect(f"{name}: as the page makes it", read(folder, name), page.stdout)
+        os.makedirs(os.path.join(folder, "run"), exist_ok=True)
+        write(os.path.join(folder, "run"), "BBSLIST.DAT", read(folder, name))
+        converted = runner.run(os.path.join(folder, "run"))
+        expect(f"{name}: the converter reads it whole", converted.status, 0)
+        found = converted.stdout.split(b"\r\n")[:-2]
+        expect(f"{name}: its entries", (len(found), found[0]),
+               (count, b"Found: n%d" % first))
+    text = b"".join(b"Board %d\n" % n + b"\n" * 7 for n in range(600))
+    run = runner.tool("import", folder, ["--split"], stdin=text)
+    expect("text of 600 entries: status", run.status, 0)
+    expect_says("text of 600 entries", run.stderr, b"in 2 parts: BBSLIST1.DAT (512 entries) "
+                                                   b"and BBSLIST2.DAT (88 entries)")
+    expect("text: the second part", read(folder, "BBSLIST2.DAT").split(b"\r\n")[0], b"Board 512")
+    expect_says("text: the third part from before", run.stderr,
+                b"BBSLIST3.DAT is there from before and is no part of this list")
+    rows = "name\r\n" + "".join(f"row {n}\r\n" for n in range(513))
+    run = runner.tool("import", folder, ["--split", "--from", "csv", "-q"], stdin=rows.encode())
+    expect("CSV of 513 rows", (run.status, read(folder, "BBSLIST2.DAT")[:9]), (0, b"row 512\r\n"))
+    os.remove(os.path.join(folder, "BBSLIST2.DAT"))
+    os.mkdir(os.path.join(folder, "BBSLIST2.DAT"))
+    run = runner.tool("import", folder, ["--split", "--from", "json"],
+                      stdin=json.dumps([{"name": f"j{n}"} for n in range(520)]).encode())
+    expect("a part that cannot be written: status", run.status, 1)
+    expect_says("a part that cannot be written", run.stderr, b"cannot write BBSLIST2.DAT")
+    expect_says("the parts written before it", run.stderr,
+                b"the parts before it were written: BBSLIST1.DAT (512 entries)")
+    run = runner.tool("import", folder, ["--split", "--output", "x.dat"], stdin=b"a\n")
+    expect("with --output", (run.status, run.stdout), (2, b""))
+    return None
+
+
 def edits_read_strictly(runner, folder):
     """A key given twice, a key that is unknown or that the edit does not
     take, and JSON that does not parse are errors at their places."""
@@ -283,5 +342,6 @@ def empty_input_keeps_a_list(runner, folder):
 
 ALL = [output_refuses_links_sticky_folders_forbid, output_to_standard_streams,
        output_names_near_the_longest, output_on_a_read_only_file_system,
-       edits_keep_the_converters_limit, edits_read_strictly, every_bidirectional_control_escaped,
+       edits_keep_the_converters_limit, split_into_parts, edits_read_strictly,
+       every_bidirectional_control_escaped,
        messages_in_json_beside_their_text, empty_input_keeps_a_list]
