@@ -23,14 +23,14 @@ namespace {
 
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
-    "usage: bbslist-import [--from text|json|csv] [--encoding utf-8|cp437|windows-1252]\n"
-    "                      [--paragraphs] [--substitute] [--format text|json]\n"
-    "                      [--output FILE] [INPUT]\n"
-    "       bbslist-import --edits EDITS [--substitute] [--format text|json]\n"
-    "                      [--output FILE] [LIST]\n";
+    "usage: bbslist-import [--from text|json|csv] [--encoding ENCODING] [--paragraphs]\n"
+    "                      [--substitute] [--substitute-file FILE] [--format text|json]\n"
+    "                      [--output FILE | --split] [--quiet] [INPUT]\n"
+    "       bbslist-import --edits EDITS [--substitute] [--substitute-file FILE]\n"
+    "                      [--format text|json] [--output FILE | --split] [--quiet] [LIST]\n";
 constexpr char kHelp[] =
     "Makes a list that the converter reads as meant, in code page 437 with CR LF\n"
-    "line ends, from text of today's editors or the JSON of bbslist-dump.\n"
+    "line ends, from text of today's editors, CSV or the JSON of bbslist-dump.\n"
     "\n"
     "  --from text     text, one line per field, with LF, CR LF or CR line ends\n"
     "                  (the default)\n"
@@ -38,23 +38,33 @@ constexpr char kHelp[] =
     "  --from csv      CSV as spreadsheets save it, one row an entry, a first row\n"
     "                  of field names (name, line2 ... line8) or the fields in order\n"
     "  --encoding E    how the text's bytes are read: utf-8 (the default), cp437\n"
-    "                  (an MS-DOS list, taken as it is but for its line ends) or\n"
-    "                  windows-1252 (and Latin-1); UTF-16 with a byte order mark\n"
-    "                  is read as such\n"
+    "                  (an MS-DOS list, taken as it is but for its line ends),\n"
+    "                  cp850 (MS-DOS in western Europe), windows-1252 or latin-1\n"
+    "                  (read as windows-1252), as iconv and Python spell them;\n"
+    "                  UTF-16 with a byte order mark is read as such\n"
     "  --paragraphs    a blank line ends an entry, in place of every eight lines\n"
     "  --substitute    a character that code page 437 lacks becomes the nearest\n"
-    "                  one it has, such as a for \xc3\xa3, with a warning\n"
+    "                  one it has, such as a for \xc3\xa3 or EUR for \xe2\x82\xac, with a\n"
+    "                  warning\n"
+    "  --substitute-file FILE\n"
+    "                  substitutes of your own first, a JSON object such as\n"
+    "                  {\"\xe2\x82\xac\": \"Euro\"}; implies --substitute\n"
     "  --edits EDITS   change the list LIST (not text) as the JSON array of EDITS\n"
     "                  says, every byte the edits do not change left as it is\n"
     "  --format json   the errors and warnings as JSON lines, for programs\n"
-    "  --output FILE   write the list into FILE, replacing it only when the\n"
+    "  -o, --output FILE\n"
+    "                  write the list into FILE, replacing it only when the\n"
     "                  whole input imported cleanly (standard output otherwise;\n"
-    "                  - is standard output too)\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
+    "                  - is standard output too), and say what was written\n"
+    "  --split         write a list of any length as BBSLIST1.DAT, BBSLIST2.DAT\n"
+    "                  ... of at most 512 entries each, in the current folder\n"
+    "  -q, --quiet     no closing line of what was written\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version\n"
     "\n"
-    "INPUT is standard input unless given. Errors and warnings go to standard\n"
-    "error as INPUT:LINE:COLUMN: error: TEXT; on an error nothing is written.\n";
+    "INPUT is standard input unless given (-- before a name that begins with -).\n"
+    "Errors and warnings go to standard error as INPUT:LINE:COLUMN: error: TEXT;\n"
+    "on an error nothing is written.\n";
 
 // Says the import's messages on standard error: as lines that editors jump
 // to, INPUT:LINE:COLUMN: error: TEXT, or as JSON lines, one object each.

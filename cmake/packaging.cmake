@@ -66,8 +66,14 @@ else()
   install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/copyright ${docs}/changelog.gz README.md
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bbslist)
-  install(FILES packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME bbslist)
+  # The example list to try, where Debian keeps a package's examples.
+  install(FILES examples/BBSLIST.DAT DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bbslist/examples)
+  # The override speaks to lintian of the .deb alone; make_dist.cmake
+  # leaves it out of the tarball.
+  if(BBSLIST_PACKAGE)
+    install(FILES packaging/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME bbslist)
+  endif()
 endif()
 add_custom_target(docs ALL DEPENDS ${doc_files})
 
@@ -83,10 +89,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "bbslist turns the plain-text list BBSLIST.DAT, groups of eight lines,
 into BBSLIST.INF, the file of fixed 512-byte records that MS-DOS programs
-read, byte for byte. bbslist-dump writes records back as a list or as
-JSON, bbslist-check tells what the converter will do with a list that a
-person may not expect, and bbslist-import makes a list from UTF-8 text or
-JSON.")
+read, byte for byte. bbslist-dump writes records back as a list, as JSON
+or as CSV for spreadsheets, bbslist-check tells what the converter will do
+with a list that a person may not expect, and bbslist-import makes a list
+from text in UTF-8, UTF-16, code page 437 or 850 or Windows-1252, from CSV
+as spreadsheets save it, or from JSON. An example list is in
+/usr/share/doc/bbslist/examples.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -70,11 +70,14 @@ function(dos_text in out)
 endfunction()
 
 if(KIND STREQUAL "dos")
-  # For DOS, names of eight and three letters, and nothing but the three
-  # files at the zip's root.
+  # For DOS, names of eight and three letters, and nothing but the program,
+  # its texts and the example list, a DOS text already, at the zip's root;
+  # the example as EXAMPLE.DAT, so that the zip unpacked next to a list of
+  # the user's never meets BBSLIST.DAT.
   set(name bbslist-${VERSION}-dos)
   file(MAKE_DIRECTORY ${stage}/${name})
   file(COPY_FILE ${BUILD}/BBSLIST.COM ${stage}/${name}/BBSLIST.COM)
+  file(COPY_FILE ${SOURCE}/examples/BBSLIST.DAT ${stage}/${name}/EXAMPLE.DAT)
   dos_text(${SOURCE}/packaging/dos_readme.txt ${stage}/${name}/README.TXT)
   dos_text(${SOURCE}/packaging/copyright ${stage}/${name}/LICENSE.TXT)
   zip(${name} ROOT)
@@ -91,6 +94,8 @@ elseif(KIND STREQUAL "web")
 else()
   set(name bbslist-${VERSION}-linux-x86_64)
   run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage}/${name} --strip)
+  # lintian's override is the .deb's own.
+  file(REMOVE_RECURSE ${stage}/${name}/share/lintian)
   run(sh -c "tar --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
 --mtime=@$ENV{SOURCE_DATE_EPOCH} --format=gnu -C '${stage}' -cf - '${name}' \
 | gzip -9n > '${DIST}/${name}.tar.gz'")

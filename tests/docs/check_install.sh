@@ -13,7 +13,8 @@ for program in bbslist bbslist-dump bbslist-check bbslist-import; do
     echo "ok   $file"
   done
 done
-for file in share/doc/bbslist/copyright share/doc/bbslist/changelog.gz; do
+for file in share/doc/bbslist/copyright share/doc/bbslist/changelog.gz \
+            share/doc/bbslist/examples/BBSLIST.DAT; do
   [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed"; exit 1; }
   echo "ok   $file"
 done

@@ -35,10 +35,11 @@ mkdir "$work/expected"
 cp examples/BBSLIST.DAT "$work/expected/"
 (cd "$work/expected" && "$root/build/package/bbslist" >stdout.txt)
 
-same_run() {  # folder, command...: runs the unpacked converter on the example
-  local folder=$1
-  shift
-  mkdir -p "$folder/run" && cp examples/BBSLIST.DAT "$folder/run/" &&
+same_run() {  # folder, example, command...: runs the unpacked converter on the
+               # package's example list
+  local folder=$1 example=$2
+  shift 2
+  mkdir -p "$folder/run" && cp "$example" "$folder/run/BBSLIST.DAT" &&
     (cd "$folder/run" && "$@" >stdout.txt) &&
     cmp "$folder/run/stdout.txt" "$work/expected/stdout.txt" &&
     cmp "$folder/run/BBSLIST.INF" "$work/expected/BBSLIST.INF"
@@ -61,7 +62,10 @@ check "$deb" "control: name, version, no dependencies" sh -c "
   [ \"\$(dpkg-deb -f '$dist/$deb' Version)\" = '$version' ] &&
   [ -z \"\$(dpkg-deb -f '$dist/$deb' Depends)\" ]"
 check "$deb" "unpacks" dpkg-deb -x "$dist/$deb" "$work/deb"
-check "$deb" "the converter on the example" same_run "$work/deb" "$work/deb/usr/bin/bbslist"
+check "$deb" "the example list in the examples" \
+  cmp examples/BBSLIST.DAT "$work/deb/usr/share/doc/bbslist/examples/BBSLIST.DAT"
+check "$deb" "the converter on the example" same_run "$work/deb" \
+  "$work/deb/usr/share/doc/bbslist/examples/BBSLIST.DAT" "$work/deb/usr/bin/bbslist"
 check "$deb" "one version in every companion" versions "$work/deb/usr/bin" ""
 check "$deb" "changelog names the version" sh -c "zcat '$work/deb/usr/share/doc/bbslist/changelog.gz' | head -n 1 | grep -q '^bbslist ($version) '"
 check "$deb" "manual pages gzipped and sound" sh -c "
@@ -72,7 +76,11 @@ check "$deb" "manual pages gzipped and sound" sh -c "
 mkdir "$work/tar"
 check "$tarball" "unpacks" tar -xzf "$dist/$tarball" -C "$work/tar"
 top=$work/tar/bbslist-${version}-linux-x86_64
-check "$tarball" "the converter on the example" same_run "$top" "$top/bin/bbslist"
+check "$tarball" "the example list in the examples" \
+  cmp examples/BBSLIST.DAT "$top/share/doc/bbslist/examples/BBSLIST.DAT"
+check "$tarball" "no lintian override, which is the .deb's" test ! -e "$top/share/lintian"
+check "$tarball" "the converter on the example" same_run "$top" \
+  "$top/share/doc/bbslist/examples/BBSLIST.DAT" "$top/bin/bbslist"
 check "$tarball" "one version in every companion" versions "$top/bin" ""
 
 # --- The zip, and its programs under wine
@@ -96,7 +104,8 @@ check "$zip" "CHANGES.txt a plain list of versions" sh -c "
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 unset DISPLAY
 wineboot -i </dev/null >/dev/null 2>&1
-check "$zip" "the converter on the example, under wine" same_run "$top" wine "$top/bbslist.exe"
+check "$zip" "the converter on the example, under wine" same_run "$top" "$top/BBSLIST.DAT" \
+  wine "$top/bbslist.exe"
 check "$zip" "one version in every companion, under wine" versions "$top" ".exe" wine
 
 # --- The page's zip: the page, opening from index.html, and its programs
@@ -110,12 +119,14 @@ check "$web" "index.html and the four programs" sh -c "
 check "$web" "its programs under node, against the Linux ones" \
   node tests/web/test_node.js "$top" build/package
 
-# --- The MS-DOS zip: three files with 8.3 names at its root, texts in code
-# page 437 with CR LF, and its program in DOSBox the same as the Linux one
+# --- The MS-DOS zip: four files with 8.3 names at its root, texts in code
+# page 437 with CR LF, the example list, and its program in DOSBox the same
+# as the Linux one
 mkdir "$work/dos"
 check "$dos" "unpacks" sh -c "cd '$work/dos' && cmake -E tar xf '$dist/$dos'"
-check "$dos" "BBSLIST.COM, README.TXT and LICENSE.TXT, nothing else" sh -c "
-  [ \"\$(cd '$work/dos' && ls | tr '\\n' ' ')\" = 'BBSLIST.COM LICENSE.TXT README.TXT ' ]"
+check "$dos" "BBSLIST.COM, EXAMPLE.DAT, README.TXT and LICENSE.TXT, nothing else" sh -c "
+  [ \"\$(cd '$work/dos' && ls | tr '\\n' ' ')\" = 'BBSLIST.COM EXAMPLE.DAT LICENSE.TXT README.TXT ' ]"
+check "$dos" "the example list beside the program" cmp examples/BBSLIST.DAT "$work/dos/EXAMPLE.DAT"
 check "$dos" "texts in code page 437 with CR LF line ends" sh -c "
   for text in '$work'/dos/*.TXT; do
     iconv -f CP437 -t UTF-8 \"\$text\" >/dev/null || exit 1
@@ -124,7 +135,7 @@ check "$dos" "texts in code page 437 with CR LF line ends" sh -c "
   done"
 check "$dos" "at most 16 KiB" sh -c "[ \$(stat -c %s '$work/dos/BBSLIST.COM') -le 16384 ]"
 dos_run() {  # runs the unpacked BBSLIST.COM in DOSBox on the example
-  mkdir -p "$work/dos/run" "$work/dos/out" && cp examples/BBSLIST.DAT "$work/dos/run/" &&
+  mkdir -p "$work/dos/run" "$work/dos/out" && cp "$work/dos/EXAMPLE.DAT" "$work/dos/run/BBSLIST.DAT" &&
     python3 -c "
 import sys
 sys.path.insert(0, 'tests/dos')
