@@ -467,7 +467,9 @@ std::string DescribeFinding(const Finding& f) {
         return Where(f) + ": bytes " + bytes + " are a UTF-8 byte order mark, which editors "
                "do not show: the converter takes them as the first 3 characters of the name, "
                "and the record file shows them as " + shown +
-               (f.count > 0 ? "; " + lines + " of the list hold UTF-8 text besides" : "") +
+               (f.count > 0 ? "; " + lines + " of the list " + (f.count == 1 ? "holds" : "hold") +
+                                  " UTF-8 text besides"
+                            : "") +
                "; save the list in code page 437, or convert it with bbslist-import, which "
                "leaves the mark out (reported once)";
       }

@@ -186,6 +186,8 @@ TEST(CheckList, NamesWhatTheWholeTextIs) {
       {"\xef\xbb\xbf\xc3\xa9\r\n\xc3\xa9\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
        "the record file shows them as \xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90; 2 lines of the list "
        "hold UTF-8 text besides;"},
+      {"\xef\xbb\xbf" "A\r\n\xc3\xa9\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       "; 1 line of the list holds UTF-8 text besides;"},
       {"\xc3\xa9\r\n\xc3\xa9\r\n\xc3\xa9\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
        "shows them as \xe2\x94\x9c\xe2\x8c\x90; 3 lines of the list are UTF-8 text like it; save"},
       {"Troms\x9b" + Group().substr(5),
