@@ -91,7 +91,9 @@ def dump_csv_round_trip(runner, folder):
             expect(f"{what}: the header row", rows[0], LABELS)
             expect(f"{what}: the rows, as Python's csv module reads them", rows[1:],
                    [[glyphs(record[label]) for label in LABELS] for record in records])
-        round_trip_each(runner, folder, "csv", same_csv, args)
+        # The second separator on fewer random lists: what differs is only
+        # the separator.
+        round_trip_each(runner, folder, "csv", same_csv, args, 20 if separator == "," else 5)
     return None
 
 

@@ -149,13 +149,15 @@ def generated_lists(count):
         yield out
 
 
-def round_trip_each(runner, folder, form, also=None, dump_args=()):
+def round_trip_each(runner, folder, form, also=None, dump_args=(), generated=20):
     """Every kind of record the converter makes, dumped as `form` (with
     `dump_args`), imported with --from `form` and converted again, gives the
     same record file; `also(what, dumped, again)` checks more of each, in
-    the folder `again` that holds what came back."""
+    the folder `again` that holds what came back. `generated` lists of
+    random bytes join the fixed ones."""
     lists = dict(ROUND_TRIP_LISTS)
-    lists.update((f"generated list {i}", data) for i, data in enumerate(generated_lists(20)))
+    lists.update((f"generated list {i}", data)
+                 for i, data in enumerate(generated_lists(generated)))
     first, again = os.path.join(folder, "first"), os.path.join(folder, "again")
     os.makedirs(first, exist_ok=True)
     os.makedirs(again, exist_ok=True)

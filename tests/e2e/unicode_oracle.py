@@ -326,8 +326,12 @@ def encoding_names_as_python_and_iconv_spell_them(runner, folder):
                 by_python[name] = encoding
     spellings = {}
     for name, encoding in list(by_python.items()) + list(iconv_names().items()):
-        for variant in (name, name.upper().replace("_", "-"), name.replace("-", "_"),
-                        re.sub(r"[-_ ]", "", name)):
+        # Under an emulator, where a run costs more, the names as they are
+        # listed; the rule that reads them is the same on every system.
+        variants = [name] if runner.emulator else [
+            name, name.upper().replace("_", "-"), name.replace("-", "_"),
+            re.sub(r"[-_ ]", "", name)]
+        for variant in variants:
             spellings[variant] = encoding
     for spelling, encoding in sorted(spellings.items()):
         data, wanted = made[encoding]
