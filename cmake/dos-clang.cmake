@@ -28,10 +28,14 @@ list(TRANSFORM library_headers PREPEND "-isystem ")
 list(JOIN library_headers " " library_headers)
 
 # -march=i386: no CMOV or later instructions; -fno-pic: absolute addresses
-# in the one segment, with no tables of them.
+# in the one segment, with no tables of them. Every function of the program
+# is built here, so it may take its first three arguments in registers and
+# give back small structures in them: each access of the stack costs a
+# prefix and a displacement in 16-bit code, and these took a fifth of it.
 set(CMAKE_CXX_FLAGS_INIT
     "--target=i386-linux-gnu -march=i386 -m16 -ffreestanding -fno-pic \
 -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
+-freg-struct-return -mregparm=3 \
 ${library_headers} -DBBSLIST_DOS")
 # Small: a faster build was measured no faster in DOSBox.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a release build")
