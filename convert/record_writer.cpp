@@ -15,14 +15,22 @@ namespace {
 void WriteRecordFile() {
   if (EntryCount == 0) return;
   platform::Os& os = platform::CurrentOs();
-  // Records that surely cannot fit the disk stop the run before the old
-  // record file is cut: a full disk would leave it neither old nor new.
-  std::uint32_t room = os.RoomFor(kRecordFileName);
+  // The file is opened before its room is asked and cut only after: the
+  // room is that of the file system the name leads to, through its links,
+  // with the old file where the open leaves it (an overlay copies a file
+  // of a lower layer up into the writer's own, and fails there before
+  // anything is lost when the copy cannot fit). Records that surely cannot
+  // fit then stop the run with the old file as it was: a full disk would
+  // leave it neither old nor new.
+  platform::OpenResult file = os.OpenForRewriting(kRecordFileName);
+  if (!file.error.ok()) StopWriting(file.error, kSiteRecordCreate);
+  std::uint32_t room = os.RoomFor(file.file);
   if (room != platform::kUnknownRoom && room < EntryCount * std::uint32_t{kRecordSize}) {
+    os.Abandon(file.file);
     FatalStop(platform::kShortWriteCode, kSiteRecordRoom);
   }
-  platform::OpenResult file = os.CreateForWriting(kRecordFileName);
-  if (!file.error.ok()) StopWriting(file.error, kSiteRecordCreate);
+  platform::OsError cut = os.Cut(file.file);
+  if (!cut.ok()) StopWriting(cut, kSiteRecordCreate);
 
   platform::WriteOutcome put = EntryTable.WriteOut(file.file, EntryCount);
   if (!put.ok()) FatalStop(platform::ExitCodeFor(put), kSiteRecordWrite);

@@ -61,8 +61,15 @@ class Os {
 
   // Opens an existing regular file for reading only. A folder is refused.
   virtual OpenResult OpenForReading(const char* name) = 0;
-  // Opens a file for writing, cut to zero length, creating it if missing.
-  virtual OpenResult CreateForWriting(const char* name) = 0;
+  // Opens the file `name` leads to, through its links, for writing it anew,
+  // and creates it where nothing stands; what it holds stays as it was
+  // until Cut.
+  virtual OpenResult OpenForRewriting(const char* name) = 0;
+  // Cuts `file`, which OpenForRewriting opened, to no bytes.
+  virtual OsError Cut(FileHandle file) = 0;
+  // Closes `file`, which OpenForRewriting opened and nothing has cut or
+  // written, and takes it away again when that open made it.
+  virtual void Abandon(FileHandle file) = 0;
   // Reads up to `size` bytes; 0 bytes and no error means the end of the file.
   virtual IoResult Read(FileHandle file, void* buffer, std::size_t size) = 0;
   // Writes the blocks in order in as few calls as the system allows. May
@@ -78,11 +85,12 @@ class Os {
   // act on rather than show, and returns true; false when it is no
   // terminal, and then every byte goes out as it is.
   virtual bool TerminalActsOn(std::uint8_t (&acts_on)[32]) = 0;
-  // How many bytes a file written anew under `name` may take on its disk:
-  // the room free to this program, and the room the file of that name holds
-  // now, which writing it anew frees. kUnknownRoom when the system cannot
-  // tell; at most kUnknownRoom - 1.
-  virtual std::uint32_t RoomFor(const char* name) = 0;
+  // How many bytes `file`, which OpenForRewriting opened, may take once it
+  // is cut: the room free to this program on the file system that holds
+  // it, and the room it holds now where cutting it frees that room.
+  // kUnknownRoom when the system cannot tell, or `file` takes no room of a
+  // disk (a device); at most kUnknownRoom - 1.
+  virtual std::uint32_t RoomFor(FileHandle file) = 0;
   // Ends the process with status 255 if the user has broken off the run
   // from the keyboard; where a break ends the process by itself the moment
   // it comes, does nothing.

@@ -140,13 +140,37 @@ class PosixOs final : public ToolOs {
     return {kNoFile, error};
   }
 
-  OpenResult CreateForWriting(const char* name) override {
-    int fd = OpenAnyCase(name, O_WRONLY | O_TRUNC);
+  OpenResult OpenForRewriting(const char* name) override {
+    made_ = nullptr;
+    int fd = OpenAnyCase(name, O_WRONLY);
     if (fd < 0 && errno == ENOENT) {
-      fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      // Made where nothing stands, and then ours to take away again; a
+      // link that leads to nothing is followed, as the system creates
+      // through it.
+      fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        made_ = name;
+      } else if (errno == EEXIST) {
+        fd = OpenRetrying(name, O_WRONLY | O_CREAT, 0666);
+      }
     }
     if (fd < 0) return {kNoFile, LastError()};
     return {fd, {}};
+  }
+
+  OsError Cut(FileHandle file) override {
+    int done;
+    do {
+      done = ftruncate(static_cast<int>(file), 0);
+    } while (done != 0 && errno == EINTR);
+    // A device or a FIFO, which is no regular file, has nothing to cut.
+    return done == 0 || errno == EINVAL ? OsError{} : LastError();
+  }
+
+  void Abandon(FileHandle file) override {
+    close(static_cast<int>(file));
+    if (made_ != nullptr) unlink(made_);
+    made_ = nullptr;
   }
 
   OutputFile OpenOutput(const char* name) override { return posix::OpenOutput(name); }
@@ -254,21 +278,22 @@ class PosixOs final : public ToolOs {
     return true;
   }
 
-  std::uint32_t RoomFor(const char* name) override {
+  // Asked of the open file rather than of its name or the folder: the
+  // file system is the one the name's links lead to, and the file is as
+  // the open left it, copied up into an overlay's own layer, say, where
+  // its blocks are the writer's to free.
+  std::uint32_t RoomFor(FileHandle file) override {
+    int fd = static_cast<int>(file);
+    struct stat old;
     struct statvfs disk;
-    if (statvfs(".", &disk) != 0) return kUnknownRoom;
+    if (fstat(fd, &old) != 0 || !S_ISREG(old.st_mode) || fstatvfs(fd, &disk) != 0) {
+      return kUnknownRoom;
+    }
     // Root may take the blocks kept for it; others may not.
     std::uint64_t room = static_cast<std::uint64_t>(geteuid() == 0 ? disk.f_bfree : disk.f_bavail) *
                          disk.f_frsize;
-    // The file of that name, or the one case variant the create takes,
-    // gives back its blocks when it is cut, unless it has other names.
-    struct stat old;
-    char variant[NAME_MAX + 1];
-    bool there = stat(name, &old) == 0 ||
-                 (errno == ENOENT && FindCaseVariant(name, variant) && stat(variant, &old) == 0);
-    if (there && S_ISREG(old.st_mode) && old.st_nlink == 1) {
-      room += static_cast<std::uint64_t>(old.st_blocks) * 512;
-    }
+    // Cutting the file gives back its blocks, unless it has other names.
+    if (old.st_nlink == 1) room += static_cast<std::uint64_t>(old.st_blocks) * 512;
     return room < kUnknownRoom ? static_cast<std::uint32_t>(room) : kUnknownRoom - 1;
   }
 
@@ -323,6 +348,10 @@ class PosixOs final : public ToolOs {
   const char* EndOfInputKeys() override { return "Ctrl-D"; }
 
   bool TakesSlashQuestion() override { return false; }
+
+ private:
+  // The name of the file the last OpenForRewriting made, or nullptr.
+  const char* made_ = nullptr;
 };
 
 }  // namespace

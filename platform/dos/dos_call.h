@@ -49,7 +49,6 @@ void CopyFromSegment(void* to, std::uint16_t segment, std::size_t size);
 // The function numbers of the calls the platform makes, in AH.
 enum Function : std::uint8_t {
   kInputStatus = 0x0B,
-  kSetTransferArea = 0x1A,
   kSetVector = 0x25,
   kVersion = 0x30,
   kFreeSpace = 0x36,
@@ -58,12 +57,13 @@ enum Function : std::uint8_t {
   kClose = 0x3E,
   kRead = 0x3F,
   kWrite = 0x40,
+  kDelete = 0x41,
+  kSeek = 0x42,
   kIoctl = 0x44,
   kAllocate = 0x48,
   kFree = 0x49,
   kResize = 0x4A,
   kExit = 0x4C,
-  kFindFirst = 0x4E,
   kExtendedError = 0x59,
 };
 

@@ -87,6 +87,25 @@ IoResult Move(dos::Function function, FileHandle file, const void* data, std::si
   return {r.ax, {}};
 }
 
+// The call `function` on `file` alone, which tells nothing but whether it
+// failed.
+[[gnu::noinline]] OsError OnFile(dos::Function function, FileHandle file) {
+  Registers r;
+  r.ax = Function(function);
+  r.bx = static_cast<std::uint16_t>(file);
+  CallDos(r);
+  return r.carry ? ErrorOf(r) : OsError{};
+}
+
+// Moves the place of `file` to its start (0) or its end (2).
+Registers Seek(FileHandle file, std::uint8_t from) {
+  Registers r;
+  r.ax = Function(dos::kSeek, from);
+  r.bx = static_cast<std::uint16_t>(file);
+  CallDos(r);
+  return r;
+}
+
 void SetVector(std::uint8_t vector, void (*handler)()) {
   Registers r;
   r.ax = Function(dos::kSetVector, vector);
@@ -115,8 +134,22 @@ class DosOs final : public Os {
     return CallWithName(dos::kOpen, 0x00, 0, name);  // read only
   }
 
-  OpenResult CreateForWriting(const char* name) override {
-    return CallWithName(dos::kCreate, 0, 0, name);  // ordinary attributes
+  OpenResult OpenForRewriting(const char* name) override {
+    made_ = nullptr;
+    OpenResult opened = CallWithName(dos::kOpen, 0x01, 0, name);  // write only
+    if (opened.error.code == 2) {  // none there: made, with ordinary attributes
+      opened = CallWithName(dos::kCreate, 0, 0, name);
+      if (opened.error.ok()) made_ = name;
+    }
+    return opened;
+  }
+
+  // A write of no bytes cuts a file where it stands, at its start here.
+  OsError Cut(FileHandle file) override { return OnFile(dos::kWrite, file); }
+
+  void Abandon(FileHandle file) override {
+    Close(file);
+    if (made_ != nullptr) CallWithName(dos::kDelete, 0, 0, made_);
   }
 
   IoResult Read(FileHandle file, void* buffer, std::size_t size) override {
@@ -134,13 +167,7 @@ class DosOs final : public Os {
     return {total, {}};
   }
 
-  OsError Close(FileHandle file) override {
-    Registers r;
-    r.ax = Function(dos::kClose);
-    r.bx = static_cast<std::uint16_t>(file);
-    CallDos(r);
-    return r.carry ? ErrorOf(r) : OsError{};
-  }
+  OsError Close(FileHandle file) override { return OnFile(dos::kClose, file); }
 
   bool IsTerminal(StandardStream) override { return false; }
 
@@ -159,29 +186,20 @@ class DosOs final : public Os {
     return true;
   }
 
-  std::uint32_t RoomFor(const char* name) override {
+  std::uint32_t RoomFor(FileHandle file) override {
     Registers r;
     r.ax = Function(dos::kFreeSpace, 0x00);
-    r.dx = 0;  // the default drive
+    r.dx = 0;  // the default drive, the file's own
     CallDos(r);
     if (r.ax == 0xFFFF) return kUnknownRoom;
     std::uint32_t cluster = static_cast<std::uint32_t>(r.ax) * r.cx;
     std::uint32_t room = cluster * r.bx;
-    // The file of that name gives back its clusters when it is cut.
-    Registers find;
-    find.ax = Function(dos::kSetTransferArea);
-    find.dx = OffsetOf(found_);
-    CallDos(find);
-    find = Registers{};
-    find.ax = Function(dos::kFindFirst);
-    find.cx = 0x07;  // read-only, hidden and system files too
-    find.dx = OffsetOf(name);
-    CallDos(find);
-    if (!find.carry && cluster > 0) {
-      std::uint32_t size;
-      std::memcpy(&size, found_ + 0x1A, sizeof size);
-      room += (size / cluster + (size % cluster != 0)) * cluster;
-    }
+    // The file gives back its clusters when it is cut: its size is where
+    // its end lies, and its place goes back to its start.
+    Registers end = Seek(file, 2);
+    std::uint32_t size = end.carry ? 0 : static_cast<std::uint32_t>(end.dx) << 16 | end.ax;
+    Seek(file, 0);
+    if (cluster > 0) room += (size / cluster + (size % cluster != 0)) * cluster;
     return room < kUnknownRoom ? room : kUnknownRoom - 1;
   }
 
@@ -221,7 +239,7 @@ class DosOs final : public Os {
   }
 
  private:
-  std::uint8_t found_[43];  // what a search of DOS's finds: the size at 1Ah
+  const char* made_ = nullptr;  // the file the last OpenForRewriting made
   unsigned polls_ = 0;
 };
 

@@ -104,6 +104,29 @@ BOOL WINAPI OnBreak(DWORD event) {
   return FALSE;
 }
 
+// The root of the disk that holds the open file, as GetDiskFreeSpace takes
+// it ("C:\" or "\\server\share\"), from the path the system gives the file
+// after every link and mounted folder on the way; "" when the system
+// cannot tell, and then the current folder's disk is meant.
+std::wstring DiskOf(HANDLE file) {
+  wchar_t path[kPathRoom];
+  DWORD length = GetFinalPathNameByHandleW(file, path, kPathRoom, VOLUME_NAME_DOS);
+  if (length == 0 || length >= kPathRoom) return L"";
+  std::wstring full(path, length);
+  const std::wstring unc = L"\\\\?\\UNC\\";
+  const std::wstring local = L"\\\\?\\";
+  std::size_t end = std::wstring::npos;
+  if (full.rfind(unc, 0) == 0) {
+    std::size_t server = full.find(L'\\', unc.size());
+    if (server != std::wstring::npos) end = full.find(L'\\', server + 1);
+    if (end != std::wstring::npos) return L"\\\\" + full.substr(unc.size(), end + 1 - unc.size());
+  } else if (full.rfind(local, 0) == 0) {
+    end = full.find(L'\\', local.size());
+    if (end != std::wstring::npos) return full.substr(local.size(), end + 1 - local.size());
+  }
+  return L"";
+}
+
 class WindowsOs final : public ToolOs {
  public:
   OpenResult OpenForReading(const char* name) override {
@@ -113,9 +136,32 @@ class WindowsOs final : public ToolOs {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
-  OpenResult CreateForWriting(const char* name) override {
-    return Opened(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OpenResult OpenForRewriting(const char* name) override {
+    made_.clear();
+    std::wstring wide = Wide(name);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS) {
+      made_ = wide;
+    }
+    return Opened(handle);
+  }
+
+  OsError Cut(FileHandle file) override {
+    // A device has nothing to cut.
+    if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) return {};
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(AsHandle(file))) {
+      return LastError();
+    }
+    return {};
+  }
+
+  void Abandon(FileHandle file) override {
+    CloseHandle(AsHandle(file));
+    if (!made_.empty()) DeleteFileW(made_.c_str());
+    made_.clear();
   }
 
   OutputFile OpenOutput(const char* name) override {
@@ -317,27 +363,28 @@ class WindowsOs final : public ToolOs {
     return true;
   }
 
-  std::uint32_t RoomFor(const char* name) override {
+  // Asked of the open file: the disk is the one its name leads to, through
+  // links and mounted folders, rather than the current folder's.
+  std::uint32_t RoomFor(FileHandle file) override {
+    HANDLE handle = AsHandle(file);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+      return kUnknownRoom;
+    }
+    std::wstring root = DiskOf(handle);
     ULARGE_INTEGER available, total, free;
     DWORD per_cluster, bytes_per_sector, free_clusters, clusters;
-    if (!GetDiskFreeSpaceExW(nullptr, &available, &total, &free) ||
-        !GetDiskFreeSpaceW(nullptr, &per_cluster, &bytes_per_sector, &free_clusters, &clusters)) {
+    const wchar_t* at = root.empty() ? nullptr : root.c_str();
+    if (!GetDiskFreeSpaceExW(at, &available, &total, &free) ||
+        !GetDiskFreeSpaceW(at, &per_cluster, &bytes_per_sector, &free_clusters, &clusters)) {
       return kUnknownRoom;
     }
     std::uint64_t room = available.QuadPart;
     std::uint64_t cluster = static_cast<std::uint64_t>(per_cluster) * bytes_per_sector;
-    // The file of that name gives back its clusters when it is cut, unless
-    // it has other names.
-    HANDLE old = CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (old != INVALID_HANDLE_VALUE) {
-      if (GetFileType(old) == FILE_TYPE_DISK && GetFileInformationByHandle(old, &info) &&
-          info.nNumberOfLinks == 1 && cluster > 0) {
-        std::uint64_t size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-        room += (size + cluster - 1) / cluster * cluster;
-      }
-      CloseHandle(old);
+    // Cutting the file gives back its clusters, unless it has other names.
+    if (info.nNumberOfLinks == 1 && cluster > 0) {
+      std::uint64_t size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+      room += (size + cluster - 1) / cluster * cluster;
     }
     return room < kUnknownRoom ? static_cast<std::uint32_t>(room) : kUnknownRoom - 1;
   }
@@ -384,6 +431,10 @@ class WindowsOs final : public ToolOs {
   }
 
   [[noreturn]] void Exit(int status) override { ExitProcess(static_cast<UINT>(status)); }
+
+ private:
+  // The name of the file the last OpenForRewriting made, or "".
+  std::wstring made_;
 };
 
 }  // namespace

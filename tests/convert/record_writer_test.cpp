@@ -64,6 +64,24 @@ TEST(RecordWriter, LeavesAnOldFileAloneWhenNoEntryIsHeld) {
   EXPECT_EQ(os.Calls(Op::kCreate), 0);
 }
 
+TEST(RecordWriter, RecordsThatCannotFitLeaveTheDiskAsItWas) {
+  // The old file stays whole, and a file the open made goes again.
+  for (bool old : {true, false}) {
+    SCOPED_TRACE(old ? "an old file" : "no old file");
+    MemoryOs files;
+    if (old) files.files[kRecordFileName] = "old";
+    FaultOs os(files);
+    os.room = 3 * kRecordSize - 1;
+    EXPECT_EQ(WriteEntries(os, 3), 101);
+    EXPECT_EQ(files.files.contains(kRecordFileName), old);
+    if (old) {
+      EXPECT_EQ(files.files[kRecordFileName], "old");
+    }
+    EXPECT_EQ(os.Calls(Op::kCut), 0);
+    EXPECT_EQ(os.Calls(Op::kWriteBlocks), 0);
+  }
+}
+
 TEST(RecordWriter, ReplacesALongerFileWhole) {
   MemoryOs files;
   files.files[kRecordFileName] = std::string(5 * kRecordSize, 'x');

@@ -348,32 +348,40 @@ def table(needed):
                           expect=lambda s, out, files, status=status: untouched(
                               s, out, status, old_dos, files)))
 
-    # What only the double can show, with DOS's own error numbers.
+    # What only the double can show, with DOS's own error numbers. The
+    # record file is opened without being cut (AH=3Dh, the third open after
+    # the list's two) and cut by a write of nothing (the first AH=40h) once
+    # its room is known; a new one is made (AH=3Ch) where none is.
     alpha_found = found(b"Alpha BBS", b"Beta Board")
 
-    def fault(name, args, status, stdout, inf=OLD):
-        table.append(Case(name, dict(list_files), program="BBSFAULT.COM", args=args,
+    def fault(name, args, status, stdout, inf=OLD, files=list_files):
+        table.append(Case(name, dict(files), program="BBSFAULT.COM", args=args,
                           expect=lambda s, out, files: untouched(s, out, status, stdout,
                                                                  files, inf)))
-    fault("access denied at the create", "3C:1:5", 5,
+    fault("access denied at the open", "3D:3:5", 5,
           alpha_found + runtime_error(5, "0004:0010"))
-    fault("no free handle for the record file", "3C:1:4", 4,
+    new_list = {"BBSLIST.DAT": ALPHA + BETA}
+    fault("access denied at the create", "3C:1:5", 5,
+          alpha_found + runtime_error(5, "0004:0010"), inf=None, files=new_list)
+    fault("no free handle for the record file", "3D:3:4", 4,
           alpha_found + runtime_error(4, "0004:0010"))
-    fault("drive not ready at the create (a critical error)", "3C:1:C21", 21,
+    fault("drive not ready at the open (a critical error)", "3D:3:C21", 21,
           alpha_found + runtime_error(21, "0004:0010"))
     fault("a critical error where DOS allows no failure ends the run with its number",
-          "3C:1:A21", 21, b"")
-    fault("a write-protected disk at the first record (a critical error)", "40:1:C19", 19,
+          "3D:3:A21", 21, b"")
+    fault("a write-protected disk at the cut (a critical error)", "40:1:C19", 19,
+          alpha_found + runtime_error(19, "0004:0010"))
+    fault("a write-protected disk at the first record (a critical error)", "40:2:C19", 19,
           alpha_found + runtime_error(19, "0004:0020"), inf=b"")
     fault("a failed close of the record file", "3E:3:6", 6,
           alpha_found + runtime_error(6, "0004:0030"), inf=ALPHA_RECORD + BETA_RECORD)
     fault("a failed close after the first test", "3E:1:6", 6, runtime_error(6, "0001:0010"))
     fault("a failed read of the list", "3F:1:30", 30, runtime_error(30, "0003:0010"))
     fault("the list gone before the reading", "3D:2:2", 0, DONE)
-    fault("standard output fails at the end", "40:2:29", 29, runtime_error(29, "0001:0030"),
+    fault("standard output fails at the end", "40:3:29", 29, runtime_error(29, "0001:0030"),
           inf=ALPHA_RECORD + BETA_RECORD)
     fault("a keyboard break in a read", "3F:1:B", 255, b"")
-    fault("a keyboard break in a write", "40:1:B", 255, b"", inf=b"")
+    fault("a keyboard break in a write", "40:2:B", 255, b"", inf=b"")
     fault("a keyboard break seen between entries", "0B:1:B", 255, b"")
     return table
 

@@ -37,10 +37,20 @@ OpenResult FaultOs::OpenForReading(const char* name) {
   return Track(target().OpenForReading(name));
 }
 
-OpenResult FaultOs::CreateForWriting(const char* name) {
+OpenResult FaultOs::OpenForRewriting(const char* name) {
   const FaultPlan* fault = Strikes(Op::kCreate);
   if (fault != nullptr) return {platform::kNoFile, NativeError(fault->error)};
-  return Track(target().CreateForWriting(name));
+  return Track(target().OpenForRewriting(name));
+}
+
+platform::OsError FaultOs::Cut(FileHandle file) {
+  if (const FaultPlan* fault = Strikes(Op::kCut)) return NativeError(fault->error);
+  return target().Cut(file);
+}
+
+void FaultOs::Abandon(FileHandle file) {
+  open_.erase(file);
+  target().Abandon(file);
 }
 
 platform::OutputFile FaultOs::OpenOutput(const char* name) {

@@ -18,7 +18,7 @@
 enum class Op {
   kOpen, kCreate, kRead, kWriteBlocks, kClose, kStdout, kAllocate,
   kCreateTemporary, kOpenOutput, kDescribe, kPathOf, kUnsafeLink, kRename, kRemove, kInspect,
-  kCopyAccess, kFlush, kFlushFolder, kPollBreak,
+  kCopyAccess, kFlush, kFlushFolder, kPollBreak, kCut,
   kCount
 };
 
@@ -53,7 +53,9 @@ class FaultOs : public ForwardingOs {
   std::uint32_t room = platform::kUnknownRoom;
 
   platform::OpenResult OpenForReading(const char* name) override;
-  platform::OpenResult CreateForWriting(const char* name) override;
+  platform::OpenResult OpenForRewriting(const char* name) override;
+  platform::OsError Cut(platform::FileHandle file) override;
+  void Abandon(platform::FileHandle file) override;
   platform::OutputFile OpenOutput(const char* name) override;
   platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override;
   platform::OsError PathOf(platform::FileHandle file, const char* name, char* out,
@@ -85,7 +87,7 @@ class FaultOs : public ForwardingOs {
   void Release(void* block) override;
   void CatchBreak() override {}
   bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override;
-  std::uint32_t RoomFor(const char*) override { return room; }
+  std::uint32_t RoomFor(platform::FileHandle) override { return room; }
   void PollBreak() override;
   [[noreturn]] void Exit(int status) override;
 

@@ -13,9 +13,11 @@ class ForwardingOs : public platform::ToolOs {
   platform::OpenResult OpenForReading(const char* name) override {
     return target_.OpenForReading(name);
   }
-  platform::OpenResult CreateForWriting(const char* name) override {
-    return target_.CreateForWriting(name);
+  platform::OpenResult OpenForRewriting(const char* name) override {
+    return target_.OpenForRewriting(name);
   }
+  platform::OsError Cut(platform::FileHandle file) override { return target_.Cut(file); }
+  void Abandon(platform::FileHandle file) override { target_.Abandon(file); }
   platform::OutputFile OpenOutput(const char* name) override { return target_.OpenOutput(name); }
   platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override {
     return target_.Describe(file, facts);
@@ -67,7 +69,7 @@ class ForwardingOs : public platform::ToolOs {
   bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
     return target_.TerminalActsOn(acts_on);
   }
-  std::uint32_t RoomFor(const char* name) override { return target_.RoomFor(name); }
+  std::uint32_t RoomFor(platform::FileHandle file) override { return target_.RoomFor(file); }
   void PollBreak() override { target_.PollBreak(); }
   platform::IoResult WriteStdout(const void* data, std::size_t size) override {
     return target_.WriteStdout(data, size);

@@ -19,9 +19,22 @@ OpenResult MemoryOs::OpenForReading(const char* name) {
   return Open(name);
 }
 
-OpenResult MemoryOs::CreateForWriting(const char* name) {
-  files[name].clear();
-  return Open(name);
+OpenResult MemoryOs::OpenForRewriting(const char* name) {
+  bool made = !files.contains(name);
+  OpenResult opened = Open(name);
+  open_.at(opened.file).made = made;
+  return opened;
+}
+
+platform::OsError MemoryOs::Cut(FileHandle file) {
+  open_.at(file).data->clear();
+  return {};
+}
+
+void MemoryOs::Abandon(FileHandle file) {
+  OpenFile open = open_.at(file);
+  open_.erase(file);
+  if (open.made) files.erase(open.name);
 }
 
 std::string MemoryOs::Follow(std::string name) const {

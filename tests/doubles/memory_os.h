@@ -37,7 +37,11 @@ class MemoryOs : public ForwardingOs {
   std::size_t longest_name = 255;
 
   platform::OpenResult OpenForReading(const char* name) override;
-  platform::OpenResult CreateForWriting(const char* name) override;
+  platform::OpenResult OpenForRewriting(const char* name) override;
+  platform::OsError Cut(platform::FileHandle file) override;
+  void Abandon(platform::FileHandle file) override;
+  // Files in memory take no room of a disk.
+  std::uint32_t RoomFor(platform::FileHandle) override { return platform::kUnknownRoom; }
   platform::OutputFile OpenOutput(const char* name) override;
   platform::OsError Describe(platform::FileHandle file, platform::PathFacts& facts) override;
   platform::OsError PathOf(platform::FileHandle file, const char* name, char* out,
@@ -72,6 +76,7 @@ class MemoryOs : public ForwardingOs {
     std::string name;  // "" for standard input
     std::string* data;
     std::size_t position;
+    bool made = false;  // by OpenForRewriting, where no file was
   };
   platform::OpenResult Open(const std::string& name);
   // Where `name` leads once its links are followed.

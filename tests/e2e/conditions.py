@@ -9,7 +9,7 @@ import signal
 import subprocess
 import time
 
-from harness import (DONE, MISSING, expect, expect_run, found, group, names,
+from harness import (DONE, MISSING, difference, expect, expect_run, found, group, names,
                      peak_run, read, record, runtime_error, write)
 
 NOBODY = 65534
@@ -64,57 +64,210 @@ def record_file_on_full_disk(runner, folder):
     expect_run(run, 101, LIST_FOUND + runtime_error(101, "0004:0020"))
 
 
-def run_on_small_disk(runner, folder, size, files, user=None):
-    """Runs the program in a file system of its own of `size` (a tmpfs in a
-    mount namespace of the run's own) that holds `files`; returns the run and
-    the files it left there."""
-    for name, data in files.items():
-        write(folder, name, data)
-    disk = os.path.join(folder, "disk")
-    os.makedirs(disk, exist_ok=True)
-    if user is not None:
-        runner.as_user(user, [])  # says plainly when the user cannot reach the program
-    as_user = (f"setpriv --reuid={user} --regid={user} --clear-groups" if user is not None
-               else "")
+# --- Where the records go: the room is measured on the file system that
+# holds the file the name reaches, as it stands once opened.
+
+ENTRIES = group(b"E", *[b""] * 7) * 512
+ENTRIES_FOUND = found(b"E") * 512
+ENTRIES_RECORDS = record(b"E") * 512  # 256 KiB
+
+
+def old_file(kib):
+    """An old record file of `kib` KiB whose bytes tell it from any other."""
+    return (b"an old record file, " * (kib * 52))[:kib * 1024]
+
+
+class Mounted:
+    """A case of file systems made for one run, in a mount namespace of its
+    own: `setup`, shell lines run in the scratch folder, mounts there the
+    file systems the case needs, puts its files in them and leaves the
+    folder `run`, where the list is put and the program runs; `files` are
+    placed first, by their paths under the scratch folder (`host` for what
+    the setup copies into a file system it mounts); `kinds` are the mounts
+    it makes (tmpfs, overlay, bind). After the run, `look` names the paths whose bytes the
+    case expects, and `links` the paths that must still be symbolic links."""
+
+    def __init__(self, name, setup, files, status, location, look, kinds=("tmpfs",),
+                 links=(), user=None):
+        self.name, self.setup, self.files = name, setup, files
+        self.status, self.location, self.look = status, location, look
+        self.kinds, self.links, self.user = kinds, links, user
+
+
+def mounted_cases():
+    old40, old200 = old_file(40), old_file(200)
+    tmpfs = "mkdir -p {0} && mount -t tmpfs -o size={1},mode=0777 tmpfs {0}".format
+    plain = "{} && cp host/BBSLIST.INF run/".format
+    overlay = ("mkdir -p run && mount -t overlay overlay "
+               "-o lowerdir=lower,upperdir=top/upper,workdir=top/work run")
+    refused = (101, "0004:0008")
+    converts = (0, None)
+    return [
+        Mounted("plain: records that cannot fit, the old file kept",
+                plain(tmpfs("run", "128k")), {"host/BBSLIST.INF": old40}, *refused,
+                {"run/BBSLIST.INF": old40}),
+        Mounted("plain: the same for an ordinary user",
+                plain(tmpfs("run", "128k")), {"host/BBSLIST.INF": old40}, *refused,
+                {"run/BBSLIST.INF": old40}, user=NOBODY),
+        Mounted("plain: the old file's room makes the room",
+                plain(tmpfs("run", "300k")), {"host/BBSLIST.INF": old200}, *converts,
+                {"run/BBSLIST.INF": ENTRIES_RECORDS}),
+        Mounted("plain: a file with another name frees nothing",
+                plain(tmpfs("run", "300k")) + " && ln run/BBSLIST.INF run/OTHER.INF",
+                {"host/BBSLIST.INF": old200}, *refused,
+                {"run/BBSLIST.INF": old200, "run/OTHER.INF": old200}),
+        Mounted("a link into a small tmpfs",
+                f"{tmpfs('run', '4m')} && {tmpfs('small', '128k')} && "
+                "cp host/REAL.INF small/ && ln -s ../small/REAL.INF run/BBSLIST.INF",
+                {"host/REAL.INF": old40}, *refused, {"small/REAL.INF": old40},
+                links=["run/BBSLIST.INF"]),
+        Mounted("a link into a tmpfs with room",
+                f"{tmpfs('run', '4m')} && {tmpfs('small', '512k')} && "
+                "cp host/REAL.INF small/ && ln -s ../small/REAL.INF run/BBSLIST.INF",
+                {"host/REAL.INF": old40}, *converts, {"small/REAL.INF": ENTRIES_RECORDS},
+                links=["run/BBSLIST.INF"]),
+        Mounted("a link from a small tmpfs into one with room",
+                f"{tmpfs('run', '64k')} && {tmpfs('large', '1m')} && "
+                "cp host/REAL.INF large/ && ln -s ../large/REAL.INF run/BBSLIST.INF",
+                {"host/REAL.INF": old40}, *converts, {"large/REAL.INF": ENTRIES_RECORDS},
+                links=["run/BBSLIST.INF"]),
+        Mounted("overlay: the old file in the lower layer, too big for the upper one",
+                f"{tmpfs('top', '128k')} && mkdir top/upper top/work && {overlay}",
+                {"lower/BBSLIST.INF": old200}, 101, "0004:0010",
+                {"run/BBSLIST.INF": old200, "lower/BBSLIST.INF": old200},
+                kinds=("tmpfs", "overlay")),
+        Mounted("overlay: the old file in the lower layer, and too little room beside its copy",
+                f"{tmpfs('top', '128k')} && mkdir top/upper top/work && {overlay}",
+                {"lower/BBSLIST.INF": old40}, *refused,
+                {"run/BBSLIST.INF": old40, "lower/BBSLIST.INF": old40},
+                kinds=("tmpfs", "overlay")),
+        Mounted("overlay: the old file in the lower layer, and room in the upper one",
+                f"{tmpfs('top', '1m')} && mkdir top/upper top/work && {overlay}",
+                {"lower/BBSLIST.INF": old200}, *converts,
+                {"run/BBSLIST.INF": ENTRIES_RECORDS, "lower/BBSLIST.INF": old200},
+                kinds=("tmpfs", "overlay")),
+        Mounted("overlay: the old file in the upper layer makes the room",
+                f"{tmpfs('top', '300k')} && mkdir top/upper top/work && "
+                f"cp host/BBSLIST.INF top/upper/ && {overlay}",
+                {"host/BBSLIST.INF": old200, "lower/README": b"lower"}, *converts,
+                {"run/BBSLIST.INF": ENTRIES_RECORDS}, kinds=("tmpfs", "overlay")),
+        Mounted("overlay: the old file in the upper layer, too little room",
+                f"{tmpfs('top', '128k')} && mkdir top/upper top/work && "
+                f"cp host/BBSLIST.INF top/upper/ && {overlay}",
+                {"host/BBSLIST.INF": old40, "lower/README": b"lower"}, *refused,
+                {"run/BBSLIST.INF": old40}, kinds=("tmpfs", "overlay")),
+        Mounted("a read-only bind mount",
+                "mount --bind data run && mount -o remount,bind,ro run",
+                {"data/BBSLIST.INF": old40}, 5, "0004:0010",
+                {"run/BBSLIST.INF": old40, "data/BBSLIST.INF": old40}, kinds=("bind",)),
+    ]
+
+
+# What each kind of mount takes to be made, for the probe that tells whether
+# this machine lets the tests mount at all.
+PROBES = {
+    "tmpfs": "mount -t tmpfs -o size=64k tmpfs a",
+    "overlay": ("mount -t tmpfs -o size=64k tmpfs a && mkdir a/u a/w && "
+                "mount -t overlay overlay -o lowerdir=c,upperdir=a/u,workdir=a/w b"),
+    "bind": "mount --bind c b && mount -o remount,bind,ro b",
+}
+
+
+def mounts_refused(folder):
+    """The kinds of mount this machine refuses, each with the system's
+    reason."""
+    refused = {}
+    for kind, probe in PROBES.items():
+        place = os.path.join(folder, "probe-" + kind)
+        for name in "abc":
+            os.makedirs(os.path.join(place, name))
+        done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                               f"cd '{place}' && {probe}"], capture_output=True, text=True,
+                              timeout=60)
+        if done.returncode != 0:
+            refused[kind] = (done.stderr.strip().splitlines() or [f"status {done.returncode}"])[-1]
+    return refused
+
+
+def run_mounted(runner, top, case):
+    """Runs the program as `case` lays out; returns its status, its output,
+    the bytes of the paths the case looks at (None for a missing one) and
+    the paths of `case.links` that are no longer links. `top` is the case's
+    own scratch folder."""
+    os.makedirs(os.path.join(top, "seen"))
+    for path, data in case.files.items():
+        os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
+        with open(os.path.join(top, path), "wb") as f:
+            f.write(data)
+    for place in ("lower", "data", "host", "run"):
+        os.makedirs(os.path.join(top, place), exist_ok=True)
+    with open(os.path.join(top, "host", "BBSLIST.DAT"), "wb") as f:
+        f.write(ENTRIES)
+    as_user = ""
+    if case.user is not None:
+        runner.as_user(case.user, [])  # says plainly when the user cannot reach the program
+        as_user = f"setpriv --reuid={case.user} --regid={case.user} --clear-groups"
+    # The list goes where the run reads it: into the folder, or the lower
+    # layer or the folder bound read-only before they are mounted.
+    look = "".join(f'cat "{path}" > seen/{i} 2>/dev/null || rm -f seen/{i}\n'
+                   for i, path in enumerate(case.look))
+    links = "".join(f'test -L "{path}" || echo "{path}" >> seen/unlinked\n'
+                    for path in case.links)
     script = f"""
-        mount -t tmpfs -o size={size},mode=0777 tmpfs "$1" || exit 90
-        cp "$2"/*.DAT "$2"/*.INF "$1"/ 2>/dev/null
-        chown -R {user if user is not None else 0} "$1"
-        cd "$1" && {as_user} "$3" > "$2/out" 2>/dev/null < /dev/null
-        echo $? > "$2/status"
-        rm -f "$2"/*.INF
-        cp "$1"/*.INF "$2"/ 2>/dev/null
+        cd "$1" || exit 90
+        cp host/BBSLIST.DAT lower/ && cp host/BBSLIST.DAT data/ || exit 91
+        {case.setup} || exit 92
+        [ -f run/BBSLIST.DAT ] || cp host/BBSLIST.DAT run/ || exit 93
+        {f"chown -R {case.user} run" if case.user is not None else ""}
+        (cd run && {as_user} "$2" > ../seen/out 2>/dev/null < /dev/null; echo $? > ../seen/status)
+        {look}{links}
         exit 0
     """
     done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
-                           "sh", disk, folder, runner.program], timeout=60)
+                           "sh", top, runner.program], capture_output=True, timeout=60)
     if done.returncode != 0:
-        raise AssertionError(f"no small file system could be made: {done.returncode}")
-    run_status = int(read(folder, "status"))
-    stdout = read(folder, "out")
-    return run_status, stdout, {name: read(folder, name) for name in os.listdir(folder)
-                                if name.endswith(".INF")}
+        raise AssertionError(f"{case.name}: the file systems were not made: status "
+                             f"{done.returncode}, {done.stderr[-300:]!r}")
+    seen = os.path.join(top, "seen")
+    looked = {}
+    for i, path in enumerate(case.look):
+        at = os.path.join(seen, str(i))
+        looked[path] = read(seen, str(i)) if os.path.exists(at) else None
+    unlinked = read(seen, "unlinked").decode().split() if os.path.exists(
+        os.path.join(seen, "unlinked")) else []
+    return int(read(seen, "status")), read(seen, "out"), looked, unlinked
 
 
-def record_file_that_cannot_fit(runner, folder):
-    """Records that surely cannot fit the disk leave the old file as it was
-    and stop with 101 before the file is made; the blocks of the old file
-    count as room."""
+def room_where_the_records_go(runner, folder):
+    """The free space is asked of the file system that holds the file the
+    name reaches, once the file is opened: through a link into another
+    tmpfs, on an overlay whose lower layer holds the old file (the open
+    copies it up, and fails before anything is lost when the copy cannot
+    fit) or whose upper one does, beside the plain cases and a read-only
+    bind mount. Records that cannot fit stop the run before the old file is
+    cut, and every case checks the old file's bytes after the run."""
     if reason := posix_only(runner, "a file system of a chosen size"):
         return reason
-    entries = group(b"E", *[b""] * 7) * 512
-    wanted = found(b"E") * 512
-    records = record(b"E") * 512
-    for user in (None, NOBODY):
-        status, stdout, files = run_on_small_disk(
-            runner, folder, "128k", {"BBSLIST.DAT": entries, "BBSLIST.INF": OLD}, user)
-        expect(f"as {user or 'root'}: refused", (status, stdout, files),
-               (101, wanted + runtime_error(101, "0004:0008"), {"BBSLIST.INF": OLD}))
-    # 300 KiB: the list, and an old file of 200 KiB whose room makes room.
-    status, stdout, files = run_on_small_disk(
-        runner, folder, "300k", {"BBSLIST.DAT": entries, "BBSLIST.INF": bytes(200 * 1024)})
-    expect("the old file's room", (status, stdout, files),
-           (0, wanted + DONE, {"BBSLIST.INF": records}))
+    refused = mounts_refused(folder)
+    chosen = [case for case in mounted_cases() if not set(case.kinds) & set(refused)]
+    failures = []
+    for number, case in enumerate(chosen):
+        status, stdout, looked, unlinked = run_mounted(runner, os.path.join(folder, str(number)),
+                                                       case)
+        wanted_stdout = ENTRIES_FOUND + (runtime_error(case.status, case.location)
+                                         if case.location else DONE)
+        said = (difference("status", status, case.status) or
+                difference("standard output", stdout, wanted_stdout) or
+                next((difference(path, looked[path], data)
+                      for path, data in case.look.items() if looked[path] != data), None) or
+                (f"no longer links: {unlinked}" if unlinked else None))
+        if said:
+            failures.append(f"{case.name}: {said}")
+    if failures:
+        raise AssertionError("; ".join(failures))
+    if refused:
+        return ("mounts refused here, so the cases that need them were not run: " +
+                "; ".join(f"{kind}: {why}" for kind, why in refused.items()))
     return None
 
 
@@ -300,7 +453,7 @@ def one_gigabyte_line(runner, folder):
 
 ALL = [
     read_only_record_file, folder_not_writable, folder_as_record_file,
-    record_file_on_full_disk, record_file_that_cannot_fit, standard_output_on_full_disk,
+    record_file_on_full_disk, room_where_the_records_go, standard_output_on_full_disk,
     closed_standard_output, list_that_fails_to_read, unreadable_list, no_free_file_handle,
     break_while_waiting_for_the_list, break_while_output_waits, names_on_a_terminal,
     one_gigabyte_line,

@@ -94,6 +94,8 @@ std::vector<FaultCase> Cases() {
        Disk::kUntouched},
       {"create, not found", {{kCreate, 1, kNotFound}}, 2, kFound3 + Stop(2, "0004:0010"),
        Disk::kUntouched},
+      {"cut, denied", {{kCut, 1, kAccessDenied}}, 5, kFound3 + Stop(5, "0004:0010"),
+       Disk::kUntouched},
       {"first write, disk full", {{kWriteBlocks, 1, kDiskFull}}, 101,
        kFound3 + Stop(101, "0004:0020"), Disk::kPrefix, 0},
       {"first write stores nothing", {Short(kWriteBlocks, 1, 0)}, 101,
