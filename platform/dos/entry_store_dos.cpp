@@ -1,12 +1,18 @@
-// The entry store on MS-DOS: the entries one after another in one DOS
-// memory block outside the program's 64 KiB segment, which 512 entries
-// would more than fill. The block is grown in place (AH=4Ah) as the list
-// grows: one request of DOS for each entry would add a block header to each
-// and walk DOS's chain of blocks from its start each time. An entry is
-// filled in a copy in the segment and put in the block when it is kept;
-// records go out straight from the block, some at a time: a call of DOS
-// costs as much as thousands of instructions, and a write of a few
-// records no more than one of a single record.
+// The entry store on MS-DOS: the entries one after another in DOS memory
+// blocks outside the program's 64 KiB segment, which 512 entries would
+// more than fill. When the entries so far fill the blocks, the next block
+// is the largest that DOS has free, or as much of it as the rest of the
+// slots can need: whatever DOS's strategy of allocation (first, best or
+// last fit) and wherever the free memory lies (in holes below the program
+// that a resident program left, say), the run takes all that DOS has
+// before it gives up, and a whole list fits in one block wherever DOS has
+// one large enough. One request of DOS for each entry would instead add a
+// block header to each and walk DOS's chain of blocks from its start each
+// time; a block grown in place stops at the first block above it. An entry
+// is filled in a copy in the segment and put in its block when it is kept;
+// records go out straight from the blocks, some at a time: a call of DOS
+// costs as much as thousands of instructions, and a write of a few records
+// no more than one of a single record.
 #include <cstdint>
 #include <cstring>
 
@@ -18,38 +24,71 @@ namespace {
 
 constexpr std::size_t kMostBlock = 512;
 constexpr std::size_t kParagraph = 16;
-// How many entries' room the block grows by at a time, where DOS has it:
-// fewer requests, and never less room than one entry at a time would get.
-constexpr std::size_t kGrowth = 16;
+// The most blocks the entries take: each is the largest DOS has left, so
+// more than a few are found only in memory broken into pieces smaller than
+// most lists.
+constexpr std::size_t kMostPieces = 8;
 // The most bytes of records one write takes: few calls, and a break
 // looked for before each is seen within a moment even on a floppy disk.
 constexpr std::size_t kMostWrite = 16 * 1024;
 
 std::uint8_t filling[kMostBlock];
 
-struct EntryBlock {
-  std::uint16_t segment = 0;  // of the DOS block, 0 before the first entry
-  std::size_t entries = 0;    // the entries it has room for
+// A DOS block and the first slot it holds; it holds the slots up to the
+// next piece's first, or up to `entries` for the last.
+struct Piece {
+  std::uint16_t segment;
+  std::uint16_t first;
+};
+
+struct EntryBlocks {
+  Piece pieces[kMostPieces];
+  std::size_t count = 0;    // of pieces
+  std::size_t entries = 0;  // the slots they have room for
   std::size_t slots = 0;
 };
-EntryBlock block;
+EntryBlocks blocks;
+
+// The piece that holds slot `slot`.
+const Piece& PieceOf(std::size_t slot) {
+  std::size_t i = blocks.count - 1;
+  while (blocks.pieces[i].first > slot) --i;
+  return blocks.pieces[i];
+}
 
 // The segment of the entry in slot `slot`.
 std::uint16_t SegmentOf(std::size_t slot, std::size_t block_size) {
-  return static_cast<std::uint16_t>(block.segment + slot * (block_size / kParagraph));
+  const Piece& piece = PieceOf(slot);
+  return static_cast<std::uint16_t>(piece.segment +
+                                    (slot - piece.first) * (block_size / kParagraph));
 }
 
-// Asks DOS for room for `entries` entries: a block the first time, the
-// same block grown in place later. False when DOS has not that much.
-bool Room(std::size_t entries, std::size_t block_size) {
+// The slot after the last of the piece that holds `slot`.
+std::size_t EndOf(std::size_t slot) {
+  const Piece* next = &PieceOf(slot) + 1;
+  return next < blocks.pieces + blocks.count ? next->first : blocks.entries;
+}
+
+// Asks DOS for a block for the slots from `slot` on: the largest block DOS
+// has, or as much as the rest of the slots need. False when DOS has not
+// room for one entry.
+bool MoreRoom(std::size_t slot, std::size_t block_size) {
+  if (blocks.count == kMostPieces) return false;
+  std::size_t per_entry = block_size / kParagraph;
   dos::Registers r;
-  r.ax = (block.segment == 0 ? dos::kAllocate : dos::kResize) << 8;
-  r.bx = static_cast<std::uint16_t>(entries * (block_size / kParagraph));
-  r.es = block.segment;
+  r.ax = dos::kAllocate << 8;
+  r.bx = 0xFFFF;  // more than DOS ever has: it answers with its largest
+  dos::CallDos(r);
+  std::size_t entries = r.bx / per_entry;
+  if (entries > blocks.slots - slot) entries = blocks.slots - slot;
+  if (entries == 0) return false;
+  r = dos::Registers{};
+  r.ax = dos::kAllocate << 8;
+  r.bx = static_cast<std::uint16_t>(entries * per_entry);
   dos::CallDos(r);
   if (r.carry) return false;
-  if (block.segment == 0) block.segment = r.ax;
-  block.entries = entries;
+  blocks.pieces[blocks.count++] = {r.ax, static_cast<std::uint16_t>(slot)};
+  blocks.entries = slot + entries;
   return true;
 }
 
@@ -60,18 +99,15 @@ bool EntryStore::Open(std::size_t slots, std::size_t block_size) {
       slots * (block_size / kParagraph) > 0xFFFF) {
     return false;
   }
-  block = EntryBlock{};
-  block.slots = slots;
-  table_ = &block;
+  blocks = EntryBlocks{};
+  blocks.slots = slots;
+  table_ = &blocks;
   block_size_ = block_size;
   return true;
 }
 
 void* EntryStore::Start(std::size_t slot) {
-  if (slot >= block.entries) {
-    std::size_t wanted = slot + kGrowth < block.slots ? slot + kGrowth : block.slots;
-    if (!Room(wanted, block_size_) && !Room(slot + 1, block_size_)) return nullptr;
-  }
+  if (slot >= blocks.entries && !MoreRoom(slot, block_size_)) return nullptr;
   std::memset(filling, 0, block_size_);
   return filling;
 }
@@ -87,9 +123,12 @@ void EntryStore::CopyOut(std::size_t slot, void* out) const {
 WriteOutcome EntryStore::WriteOut(FileHandle file, std::size_t count) {
   Os& os = CurrentOs();
   std::size_t per_write = kMostWrite / block_size_;
-  for (std::size_t first = 0; first < count; first += per_write) {
+  for (std::size_t first = 0, records; first < count; first += records) {
     os.PollBreak();
-    std::size_t records = count - first < per_write ? count - first : per_write;
+    // As many as one write takes, of one block.
+    std::size_t end = EndOf(first);
+    if (end > count) end = count;
+    records = end - first < per_write ? end - first : per_write;
     std::uint16_t size = static_cast<std::uint16_t>(records * block_size_);
     dos::Registers r;
     r.ax = dos::kWrite << 8;
@@ -105,13 +144,13 @@ WriteOutcome EntryStore::WriteOut(FileHandle file, std::size_t count) {
 }
 
 void EntryStore::Close(std::size_t) {
-  if (block.segment != 0) {
+  for (std::size_t i = 0; i < blocks.count; ++i) {
     dos::Registers r;
     r.ax = dos::kFree << 8;
-    r.es = block.segment;
+    r.es = blocks.pieces[i].segment;
     dos::CallDos(r);
   }
-  block = EntryBlock{};
+  blocks = EntryBlocks{};
   table_ = nullptr;
 }
 

@@ -254,6 +254,17 @@ def table(needed):
                       testrun="/M:1000",
                       expect=lambda s, out, files: untouched(s, out, 203, no_memory, files)))
 
+    # Free memory wherever it lies and however DOS hands it out: a hole
+    # below the program that a resident program left, DOS's strategies of
+    # allocation. Each converts the whole list as Linux does.
+    for what, testrun in (("a 20 KB hole below the program", "/G:1280"),
+                          ("a 100 KB hole below the program", "/G:6400"),
+                          ("DOS allocating by last fit", "/A:2"),
+                          ("DOS allocating by best fit", "/A:1"),
+                          ("last fit and a 100 KB hole", "/G:6400 /A:2"),
+                          ("best fit and a 20 KB hole", "/G:1280 /A:1")):
+        same(what, full_list, testrun=testrun)
+
     # Around the least the program needs, where DOS puts the header of the
     # block it frees next: the program says it has too little, or runs out
     # at an entry, or converts, and never crashes.

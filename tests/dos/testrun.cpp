@@ -9,7 +9,7 @@
 // in the middle of a run, and hold memory, each for the run alone.
 //
 // usage: TESTRUN STATUSFILE [/H] [/T:COUNT] [/V:MAJOR.MINOR] [/B:FF:N]
-//                [/M:PARAGRAPHS] PROGRAM [ARGUMENTS]
+//                [/M:PARAGRAPHS] [/G:PARAGRAPHS] [/A:STRATEGY] PROGRAM [ARGUMENTS]
 //   /H        the program starts with no free file handle
 //   /T:COUNT  runs the program COUNT times and adds the BIOS clock ticks
 //             the runs took (18.2 a second) to the status file
@@ -19,6 +19,13 @@
 //             typed, and the call goes on to DOS
 //   /M:P      memory is held so that the largest free block has P
 //             paragraphs before the program is loaded
+//   /G:P      a free block of P paragraphs lies below the program, with a
+//             block of one paragraph held between it and the free memory
+//             above, as a resident program loaded from a shell that has
+//             ended since leaves one
+//   /A:S      DOS allocates memory by the strategy S (AX=5801h: 0 first
+//             fit, 1 best fit, 2 last fit) while the program runs, and by
+//             its own strategy again after
 //   /S:FILE   after the run, the characters of the text screen, 25 lines
 //             of 80, are written to FILE, each line ended by CR LF
 // The status file gets the last exit status, or "exec N" when DOS could
@@ -317,6 +324,55 @@ std::uint16_t HoldMemory(unsigned left) {
   return r.carry ? 0 : r.ax;
 }
 
+// Leaves a free block of `size` paragraphs below the largest free block,
+// parted from it by a block of one paragraph held; returns that block, or
+// 0.
+std::uint16_t MakeHole(unsigned size) {
+  Registers r;
+  r.ax = 0x4800;
+  r.bx = static_cast<std::uint16_t>(size);
+  CallDos(r);
+  if (r.carry) return 0;
+  std::uint16_t hole = r.ax;
+  // All the rest of the largest block, right behind the hole, shrunk to a
+  // paragraph: the block stays where it starts.
+  r = {};
+  r.ax = 0x4800;
+  r.bx = 0xFFFF;
+  CallDos(r);
+  std::uint16_t rest = r.bx;
+  r = {};
+  r.ax = 0x4800;
+  r.bx = rest;
+  CallDos(r);
+  std::uint16_t wall = r.carry ? 0 : r.ax;
+  if (wall != 0) {
+    r = {};
+    r.ax = 0x4A00;
+    r.bx = 1;
+    r.es = wall;
+    CallDos(r);
+  }
+  r = {};
+  r.ax = 0x4900;
+  r.es = hole;
+  CallDos(r);
+  return wall;
+}
+
+// Sets DOS's strategy of allocation; returns the one it had.
+std::uint16_t SetStrategy(std::uint16_t strategy) {
+  Registers r;
+  r.ax = 0x5800;
+  CallDos(r);
+  std::uint16_t before = r.ax;
+  r = {};
+  r.ax = 0x5801;
+  r.bx = strategy;
+  CallDos(r);
+  return before;
+}
+
 void ReleaseMemory(std::uint16_t block) {
   if (block == 0) return;
   Registers r;
@@ -379,6 +435,9 @@ int main() {
   bool hook = false;
   unsigned memory_left = 0;
   bool hold_memory = false;
+  unsigned hole = 0;
+  bool strategy_set = false;
+  std::uint16_t strategy = 0;
   for (;;) {
     std::size_t next = Word(tail, at, testrun_program, sizeof testrun_program);
     if (StartsWith(testrun_program, "/H")) {
@@ -405,6 +464,11 @@ int main() {
     } else if (StartsWith(testrun_program, "/M:")) {
       hold_memory = true;
       memory_left = Number(testrun_program + 3);
+    } else if (StartsWith(testrun_program, "/G:")) {
+      hole = Number(testrun_program + 3);
+    } else if (StartsWith(testrun_program, "/A:")) {
+      strategy_set = true;
+      strategy = static_cast<std::uint16_t>(Number(testrun_program + 3));
     } else {
       at = next;
       break;
@@ -425,6 +489,8 @@ int main() {
   char* out = line;
   if (hook) HookInt21();
   std::uint16_t held = hold_memory ? HoldMemory(memory_left) : 0;
+  std::uint16_t wall = hole != 0 ? MakeHole(hole) : 0;
+  std::uint16_t own_strategy = strategy_set ? SetStrategy(strategy) : 0;
   std::uint32_t started = BiosTicks();
   for (unsigned run = 0; run < runs; ++run) {
     std::uint32_t exec = hold ? testrun_exec_holding() : testrun_exec();
@@ -438,6 +504,8 @@ int main() {
     CallDos(r);
     out = PutNumber(line, r.ax & 0xFF);
   }
+  if (strategy_set) SetStrategy(own_strategy);
+  ReleaseMemory(wall);
   ReleaseMemory(held);
   if (hook) UnhookInt21();
   if (screen_file[0] != '\0') WriteScreen();
