@@ -15,45 +15,46 @@ void CallDos(Registers& r) { current_call(r); }
 
 void UseDosCall(DosCall call) { current_call = call != nullptr ? call : Int21; }
 
-void Int21(Registers& r) {
+// The segments the call takes in DS and ES, read by the call's code from
+// the code segment, since DS is the call's to change.
+extern "C" {
+std::uint16_t bbslist_call_ds, bbslist_call_es;
+std::uint32_t bbslist_dos_stack;
+std::uint16_t bbslist_dos_resume;
+}
+
+// The call of DOS, in one piece of code: it keeps its registers on the
+// stack, notes where the stack stands and where the program goes on, and
+// takes the stack pointer back from that note when DOS returns, whole, so
+// that neither DOS nor a monitor that reflects the call to it can leave
+// ESP's upper half changed behind it, and a critical-error handler that
+// gives up on the call can go on there (DOS changes DS, ES, BP, SI and DI
+// for the extended error, AH=59h, and the handler leaves every register
+// but AX its own).
+[[gnu::noinline]] void Int21(Registers& r) {
   std::uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
+  std::uint16_t own;
+  asm("movw %%ds, %0" : "=r"(own));
+  bbslist_call_ds = r.ds != 0 ? r.ds : own;
+  bbslist_call_es = r.es != 0 ? r.es : own;
   bool carry;
-  if (r.ds != 0) {
-    // A write straight from memory outside the segment takes it in DS:DX.
-    std::uint16_t ds = r.ds;
-    asm volatile(
-        "pushw %%ds\n\t"
-        "movw %[ds], %%ds\n\t"
-        "int $0x21\n\t"
-        "popw %%ds"
-        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
-        : [ds] "r"(ds)
-        : "memory");
-  } else if (r.es != 0) {
-    // The calls on memory blocks take the block's segment in ES.
-    std::uint16_t es = r.es;
-    asm volatile(
-        "pushw %%es\n\t"
-        "movw %[es], %%es\n\t"
-        "int $0x21\n\t"
-        "popw %%es"
-        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
-        : [es] "r"(es)
-        : "memory");
-  } else {
-    // The extended error (AH=59h) changes DS, ES, BP, SI and DI.
-    asm volatile(
-        "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "pushl %%ebp\n\t"
-        "int $0x21\n\t"
-        "popl %%ebp\n\t"
-        "popw %%es\n\t"
-        "popw %%ds"
-        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
-        :
-        : "memory");
-  }
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "pushl %%ebp\n\t"
+      "movl %%esp, bbslist_dos_stack\n\t"
+      "movw $1f, bbslist_dos_resume\n\t"
+      "movw bbslist_call_es, %%es\n\t"
+      "movw bbslist_call_ds, %%ds\n\t"
+      "int $0x21\n"
+      "1:\n\t"
+      "movl %%cs:bbslist_dos_stack, %%esp\n\t"
+      "popl %%ebp\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
+      :
+      : "memory");
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;

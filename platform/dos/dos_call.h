@@ -27,6 +27,17 @@ void CallDos(Registers& r);
 // INT 21h itself.
 void Int21(Registers& r);
 
+extern "C" {
+// Where the program's stack stood at the last call of DOS, and the address
+// the program goes on from after it: a critical-error handler that gives
+// up on the call sets SS to the program's segment, the carry and the error
+// in AX, and jumps there, which returns from the call as if DOS had failed
+// it. A piece of code that raises an interrupt that may end so (the tests'
+// double of DOS) notes both first, as the call of DOS does.
+extern std::uint32_t bbslist_dos_stack;
+extern std::uint16_t bbslist_dos_resume;
+}
+
 // The error of the call that failed with `r`: DOS's error number or, for
 // a call that a critical-error handler failed, the extended error (AH=59h)
 // that says what it was.

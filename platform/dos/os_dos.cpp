@@ -13,19 +13,19 @@
 // 255, before anything of DOS's own decides it. A critical error fails the
 // call that met it, which then reports the error, rather than asking
 // "Abort, Retry, Fail?". Where DOS allows the call no failure (bit 3 of AH
-// clear), the handler can only have the program ended, which DOS does
-// through INT 23h; the status is then the error's own DOS number, 19 plus
-// the critical error's code in DI, rather than a break's.
+// clear), an answer of Abort would be DOS's to carry out, and MS-DOS 4.0
+// ends the program with status 0 then, as if it had done its work, while
+// FreeDOS stops: the handler gives up on the call itself instead, and the
+// program goes on from where it called DOS, with the call failed with the
+// error's own DOS number, 19 plus the critical error's code in DI. DOS is
+// sound again at its next call above 0Ch, which the report of the failure
+// makes.
 extern "C" void bbslist_on_break();
 extern "C" void bbslist_on_critical_error();
-asm(".data\n"
-    "bbslist_end_status:\n"
-    "  .byte 255\n"
-    ".text\n"
+asm(".text\n"
     ".globl bbslist_on_break\n"
     "bbslist_on_break:\n"
-    "  movb %cs:bbslist_end_status, %al\n"
-    "  movb $0x4c, %ah\n"
+    "  movw $0x4cff, %ax\n"
     "  int $0x21\n"
     ".globl bbslist_on_critical_error\n"
     "bbslist_on_critical_error:\n"
@@ -35,10 +35,15 @@ asm(".data\n"
     "  iretw\n"
     "1:\n"
     "  movw %di, %ax\n"
-    "  addb $19, %al\n"
-    "  movb %al, %cs:bbslist_end_status\n"
-    "  movb $2, %al\n"  // end the program through INT 23h
-    "  iretw\n");
+    "  movb $0, %ah\n"
+    "  addw $19, %ax\n"
+    "  movw %cs, %bx\n"
+    "  cli\n"
+    "  movw %bx, %ss\n"
+    "  movl %cs:bbslist_dos_stack, %esp\n"
+    "  sti\n"
+    "  stc\n"
+    "  jmpw *%cs:bbslist_dos_resume\n");
 
 namespace platform {
 namespace {
@@ -231,6 +236,13 @@ class DosOs final : public Os {
   }
 
   [[noreturn]] void Exit(int status) override {
+    // A run that failed may leave a file open. DOS closes it too as the
+    // program ends, but under the caller's critical-error handler again,
+    // which asks "Abort, Retry, Fail?" of a disk that fails (MS-DOS 4.0
+    // does so for a write-protected one): closed here, under the program's.
+    if (status != 0) {
+      for (FileHandle file = 5; file < 20; ++file) OnFile(dos::kClose, file);
+    }
     Registers r;
     r.ax = Function(dos::kExit, static_cast<std::uint8_t>(status));
     CallDos(r);

@@ -2,7 +2,7 @@
 // what DOSBox cannot make happen: the double makes chosen calls fail as MS-DOS
 // would make them fail, and passes every other call on to DOS.
 //
-// usage: BBSFAULT FAULT ...   where a FAULT is FUNCTION:NTH:WHAT, FUNCTION
+// usage: BBSFAULT [/N] FAULT ...   where a FAULT is FUNCTION:NTH:WHAT, FUNCTION
 // the call's number in AH in hexadecimal, NTH which of those calls from 1,
 // and WHAT one of
 //   N        the call fails with DOS error N (decimal)
@@ -10,10 +10,16 @@
 //            handler as DOS would, with the code N - 19 in DI and Fail
 //            allowed, and when the handler fails the call, returns error 83
 //            and then N as the extended error (AH=59h)
-//   AN       the same critical error where DOS allows no Fail: an answer of
-//            Abort ends the program through INT 23h, as DOS ends it
+//   AN       the same critical error where DOS allows no Fail: a handler
+//            that gives up on the call itself fails it as it goes on, and
+//            an answer of Abort ends the program through INT 23h
 //   B        a keyboard break: the double calls the program's INT 23h
 //            handler as DOS does when it sees Ctrl-C during a call
+// With /N, the program's INT 24h handler is told of the first critical
+// error that DOS itself meets (a real write-protected disk, say) that DOS
+// allows it no Fail, so that what the handler does then is done on real
+// DOS; the critical errors after it, such as those of the files that the
+// end of the run closes, come as DOS gives them.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +44,25 @@ Fault faults[kMostFaults];
 std::size_t fault_count = 0;
 std::uint16_t calls[256];
 std::uint16_t pending_extended_error = 0;
+bool fail_not_allowed = false;
+
+}  // namespace
+
+// The program's own INT 24h handler, and the one put in its place under
+// /N, which clears DOS's bit that allows Fail, the first time, before going
+// on to it.
+extern "C" {
+std::uint16_t bbsfault_program_handler;
+std::uint8_t bbsfault_fail_mask = 0xf7;
+void bbsfault_no_fail();
+}
+asm(".text\n"
+    "bbsfault_no_fail:\n"
+    "  andb %cs:bbsfault_fail_mask, %ah\n"
+    "  movb $0xff, %cs:bbsfault_fail_mask\n"
+    "  jmpw *%cs:bbsfault_program_handler\n");
+
+namespace {
 
 unsigned HexDigit(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -50,6 +75,10 @@ void ReadFaults() {
   const auto* tail = reinterpret_cast<const char*>(0x81);
   std::size_t length = *reinterpret_cast<const std::uint8_t*>(0x80);
   std::size_t at = 0;
+  if (length >= 3 && tail[1] == '/' && tail[2] == 'N') {
+    fail_not_allowed = true;
+    at = 3;
+  }
   while (at < length && fault_count < kMostFaults) {
     while (at < length && tail[at] == ' ') ++at;
     if (at + 4 > length) break;
@@ -78,16 +107,31 @@ void ReadFaults() {
 }
 
 // Calls the program's INT 24h handler as DOS does for a disk error while
-// writing in drive A:, with retry and ignore allowed and fail as given;
-// returns its answer.
-std::uint8_t AskCriticalErrorHandler(std::uint16_t extended_error, bool fail_allowed) {
-  std::uint16_t ax = fail_allowed ? 0x3900 : 0x3100;
+// writing in drive A:, with retry and ignore allowed and fail as given, in
+// the middle of the call, as DOS would; returns false with its answer in
+// `ax`, or true when the handler gave up on the call, with the error it
+// failed the call with in `ax`.
+bool AskCriticalErrorHandler(std::uint16_t extended_error, bool fail_allowed, std::uint16_t& ax) {
+  ax = fail_allowed ? 0x3900 : 0x3100;
   std::uint16_t code = static_cast<std::uint16_t>(extended_error - 19);
-  asm volatile("pushl %%ebp\n\tint $0x24\n\tpopl %%ebp"
-               : "+a"(ax)
-               : "D"(code)
-               : "memory", "cc");
-  return static_cast<std::uint8_t>(ax);
+  bool gave_up;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "pushl %%ebp\n\t"
+      "movl %%esp, bbslist_dos_stack\n\t"
+      "movw $1f, bbslist_dos_resume\n\t"
+      "clc\n\t"
+      "int $0x24\n"
+      "1:\n\t"
+      "movl %%cs:bbslist_dos_stack, %%esp\n\t"
+      "popl %%ebp\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+D"(code), "=@ccc"(gave_up)
+      :
+      : "ebx", "ecx", "edx", "esi", "memory");
+  return gave_up;
 }
 
 // DOS's answer to Abort: the program ends through its INT 23h handler.
@@ -103,6 +147,10 @@ void FaultyDos(Registers& r) {
     pending_extended_error = 0;
     return;
   }
+  if (function == platform::dos::kSetVector && (r.ax & 0xFF) == 0x24 && fail_not_allowed) {
+    bbsfault_program_handler = r.dx;
+    r.dx = platform::dos::OffsetOf(reinterpret_cast<const void*>(bbsfault_no_fail));
+  }
   ++calls[function];
   for (std::size_t i = 0; i < fault_count; ++i) {
     const Fault& fault = faults[i];
@@ -114,8 +162,13 @@ void FaultyDos(Registers& r) {
         return;
       case Kind::kCritical:
       case Kind::kCriticalWithoutFail: {
-        std::uint8_t answer =
-            AskCriticalErrorHandler(fault.code, fault.kind == Kind::kCritical);
+        std::uint16_t ax;
+        if (AskCriticalErrorHandler(fault.code, fault.kind == Kind::kCritical, ax)) {
+          r.ax = ax;
+          r.carry = true;
+          return;
+        }
+        std::uint8_t answer = static_cast<std::uint8_t>(ax);
         if (answer == 2) EndThroughBreakHandler();
         if (answer != 3) break;  // only a failure is sound
         r.ax = platform::dos::kFailedOnCriticalError;

@@ -378,8 +378,8 @@ def table(needed):
           alpha_found + runtime_error(4, "0004:0010"))
     fault("drive not ready at the open (a critical error)", "3D:3:C21", 21,
           alpha_found + runtime_error(21, "0004:0010"))
-    fault("a critical error where DOS allows no failure ends the run with its number",
-          "3D:3:A21", 21, b"")
+    fault("a critical error where DOS allows no failure fails the call with its number",
+          "3D:3:A21", 21, alpha_found + runtime_error(21, "0004:0010"))
     fault("a write-protected disk at the cut (a critical error)", "40:1:C19", 19,
           alpha_found + runtime_error(19, "0004:0010"))
     fault("a write-protected disk at the first record (a critical error)", "40:2:C19", 19,
