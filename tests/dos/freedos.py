@@ -1,11 +1,12 @@
-"""Running DOS programs on FreeDOS, a real DOS kernel, in QEMU, headless:
-a batch file of commands run from drive C:, a hard disk image made from a
-folder of the host and read back into it afterwards, and QEMU ending by
-itself when the batch is done.
+"""Running DOS programs on a real DOS kernel in QEMU, headless, FreeDOS or
+MS-DOS 4.0: a batch file of commands run from drive C:, a hard disk image
+made from a folder of the host and read back into it afterwards, and QEMU
+ending by itself when the batch is done.
 
-The kernel comes from a FreeDOS boot floppy that the project does not hold
-(see the README): BBSLIST_FREEDOS_IMAGE names it, or it is looked for beside
-the project as ../shared/dos/freedos-1440.img.
+The kernels come from boot floppies that the project does not hold (see the
+README): BBSLIST_FREEDOS_IMAGE and BBSLIST_MSDOS4_IMAGE name them, or they
+are looked for beside the project as ../shared/dos/freedos-1440.img and
+../shared/dos/msdos4-1440.img.
 """
 import os
 import shutil
@@ -17,6 +18,7 @@ from fat_image import copy_in, copy_out, fill, make_floppy, mtools_env, set_read
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IMAGE_VARIABLE = "BBSLIST_FREEDOS_IMAGE"
+MSDOS4_VARIABLE = "BBSLIST_MSDOS4_IMAGE"
 
 # Hard disks of 16 heads and 63 sectors a track, with one FAT partition from
 # the second track on: C: of 65 cylinders (32 MB), and a small one of 4.
@@ -28,12 +30,13 @@ QEXIT = b"\xb0\x2a\xe6\xf4\xcd\x20"
 QEXIT_STATUS = 0x2A * 2 + 1
 
 
-def find_image():
-    """The FreeDOS boot floppy, or None when there is none."""
-    named = os.environ.get(IMAGE_VARIABLE)
+def find_image(variable=IMAGE_VARIABLE, file_name="freedos-1440.img"):
+    """The boot floppy that `variable` names or that lies beside the project
+    as `file_name` (FreeDOS's by default), or None when there is none."""
+    named = os.environ.get(variable)
     if named:
         return named if os.path.isfile(named) else None
-    beside = os.path.join(HERE, "..", "..", "..", "shared", "dos", "freedos-1440.img")
+    beside = os.path.join(HERE, "..", "..", "..", "shared", "dos", file_name)
     return os.path.abspath(beside) if os.path.isfile(beside) else None
 
 
@@ -53,6 +56,12 @@ def make_hard_disk(path, folder, cylinders=65, free=None):
     subprocess.run(["mformat", "-i", on_disk, "-T", str(size), "-h", str(HEADS),
                     "-s", str(SECTORS), "-H", str(PARTITION_START), "::"],
                    check=True, env=mtools_env(), capture_output=True)
+    # MS-DOS 4.0 takes the layout of a disk from its boot sector only when
+    # that names a DOS, as DOS's FORMAT writes it; under mtools' own name it
+    # assumes a layout of its own and finds no files.
+    with open(path, "r+b") as disk:
+        disk.seek(PARTITION_START * 512 + 3)
+        disk.write(b"MSDOS5.0")
     copy_in(on_disk, folder)
     if free is not None:
         fill(on_disk, free)
@@ -112,10 +121,18 @@ class FreeDos:
                  "-monitor", "none", *self.qemu_options],
                 stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
             if done.returncode != QEXIT_STATUS:
-                raise RuntimeError(f"FreeDOS did not reach the batch's end: QEMU status "
+                raise RuntimeError(f"{self.name} did not reach the batch's end: QEMU status "
                                    f"{done.returncode}, {done.stderr[-300:]!r}")
             copy_out(disk, c_folder)
             os.unlink(os.path.join(c_folder, "RUN.BAT"))
             if "full" in disks:
                 copy_out(full, disks["full"][0])
                 os.unlink(os.path.join(disks["full"][0], "FILLER"))
+
+
+class MsDos4(FreeDos):
+    """MS-DOS 4.0, built from Microsoft's published source, booted as FreeDOS
+    is, with the same drives: the kernel that DOS programs of the lists'
+    time were written for."""
+
+    name = "MS-DOS 4.0"

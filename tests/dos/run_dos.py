@@ -1,23 +1,24 @@
 #!/usr/bin/env python3
 """Runs BBSLIST.COM on a DOS machine and holds it to the Linux converter.
 
-The machine is DOSBox, which is DOS written in host code, or FreeDOS, a
-real DOS kernel, in QEMU. First the end-to-end cases of tests/e2e/cases.py,
-their runs gathered into as few starts of the machine as the cases allow,
-with the cases' own expectations. Then a table of cases in one start:
+The machine is DOSBox, which is DOS written in host code, or a real DOS
+kernel in QEMU: FreeDOS, or MS-DOS 4.0 built from Microsoft's source.
+First the end-to-end cases of tests/e2e/cases.py, their runs gathered into
+as few starts of the machine as the cases allow, with the cases' own
+expectations. Then a table of cases in one start:
 fixture and generated lists, lines across the read buffer's edge, a 200 KB
 line, a 513th group, each run both on DOS and by the Linux converter, which
 must give the same standard output, status and files, byte for byte; and
 the failures of real DOS, made for real where the machine can make them
-(a read-only file or disk, a full disk, a keyboard break and memory held
-only on FreeDOS) and through BBSFAULT.COM, the double of INT 21h, where it
+(a read-only file or disk, a full disk and a keyboard break only on the
+real kernels) and through BBSFAULT.COM, the double of INT 21h, where it
 cannot.
 
-usage: run_dos.py BINDIR LINUX_CONVERTER [--machine dosbox|freedos]
+usage: run_dos.py BINDIR LINUX_CONVERTER [--machine dosbox|freedos|msdos4]
                   [--dosbox DOSBOX] [--qemu QEMU] [--only NAME]
 BINDIR holds BBSLIST.COM, its link map and the tests' TESTRUN.COM,
-BBSFAULT.COM and OLDCPU.COM. Without a FreeDOS boot floppy the FreeDOS
-machine is skipped, with status 77.
+BBSFAULT.COM and OLDCPU.COM. Without its boot floppy a machine in QEMU is
+skipped, with status 77.
 """
 import argparse
 import os
@@ -35,7 +36,7 @@ import cases  # noqa: E402
 from cases import ALPHA, ALPHA_RECORD, BETA, BETA_RECORD, OLD  # noqa: E402
 from dosbox import DosBox, read_status  # noqa: E402
 from dump_cases import ROUND_TRIP_LISTS  # noqa: E402
-from freedos import IMAGE_VARIABLE, FreeDos, find_image  # noqa: E402
+from freedos import IMAGE_VARIABLE, MSDOS4_VARIABLE, FreeDos, MsDos4, find_image  # noqa: E402
 from harness import (DONE, Run, Runner, Tally, difference, found, group, record,  # noqa: E402
                      runtime_error)
 from import_cases import generated_lists  # noqa: E402
@@ -43,6 +44,9 @@ from import_cases import generated_lists  # noqa: E402
 PROGRAMS = ("BBSLIST.COM", "TESTRUN.COM", "BBSFAULT.COM", "OLDCPU.COM")
 # What a nearly full disk has left: less than 512 records take.
 FULL_DISK_FREE = 100_000
+
+# The machines that run a real DOS kernel, where DOSBox runs its own code.
+REAL_KERNELS = {"FreeDOS", "MS-DOS 4.0"}
 
 # The read buffer of the DOS build, whose edges lines must cross unharmed.
 DOS_READ_SIZE = 16 * 1024
@@ -200,9 +204,9 @@ def program_paragraphs(bindir):
     raise SystemExit("__stack_top is not in BBSLIST.MAP")
 
 
-def table(needed):
-    """The cases of the one run of the machine; `needed` is what the
-    program needs of memory, in paragraphs."""
+def table(needed, machine):
+    """The cases of the one run of the machine named `machine`; `needed` is
+    what the program needs of memory, in paragraphs."""
     table = []
 
     def same(name, files, **options):
@@ -296,7 +300,7 @@ def table(needed):
     # keeps the clusters of a file it cuts to nothing, and so cannot show it.
     same("a full disk with the room of the old record file",
          {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": record(b"old") * 400}, disk="full",
-         machines={"FreeDOS"})
+         machines=REAL_KERNELS)
 
     # When DOS cannot say how much room there is, the run goes on, and the
     # disk that fills during the writing stops it with what it wrote. It
@@ -309,29 +313,49 @@ def table(needed):
     table.append(Case("a full disk that DOS gives no room for", {"BBSLIST.DAT": ALPHA * 512},
                       program="BBSFAULT.COM", args="36:1:65535", disk="full", expect=filled))
 
-    # A read-only file and a read-only disk, for real: access denied.
-    def denied(status, stdout, files):
-        return untouched(status, stdout, 5, found(b"Alpha BBS", b"Beta Board") +
-                         runtime_error(5, "0004:0010"), files)
+    # A read-only file and a read-only disk, for real: access denied, and
+    # the old file kept. On a write-protected floppy FreeDOS refuses the
+    # open for writing, where MS-DOS 4.0 opens and cuts the file (nothing
+    # reaches the disk) and refuses the first write, each with access
+    # denied, 5, once the program's handler has failed the critical error.
+    protected_at = "0004:0020" if machine == "MS-DOS 4.0" else "0004:0010"
+
+    def denied(at):
+        return lambda status, stdout, files: untouched(
+            status, stdout, 5, found(b"Alpha BBS", b"Beta Board") + runtime_error(5, at), files)
     list_files = {"BBSLIST.DAT": ALPHA + BETA, "BBSLIST.INF": OLD}
     table.append(Case("a read-only record file", dict(list_files), read_only=["BBSLIST.INF"],
-                      machines={"FreeDOS"}, expect=denied))
+                      machines=REAL_KERNELS, expect=denied("0004:0010")))
     table.append(Case("a read-only disk", dict(list_files), disk="read-only",
-                      machines={"FreeDOS"}, expect=denied))
+                      machines=REAL_KERNELS, expect=denied(protected_at)))
+
+    # The same critical error told to the program's handler as one that DOS
+    # allows no Fail: the handler gives up on the call itself and the run
+    # stops with the error's own number, 19 for a write-protected disk.
+    # Answered with Abort, MS-DOS 4.0 ended the run with status 0 and
+    # FreeDOS stopped.
+    table.append(Case("a write-protected disk where DOS allows no Fail", dict(list_files),
+                      disk="read-only", program="BBSFAULT.COM", args="/N", machines=REAL_KERNELS,
+                      expect=lambda s, out, files: untouched(
+                          s, out, 19, found(b"Alpha BBS", b"Beta Board") +
+                          runtime_error(19, protected_at), files)))
 
     # A keyboard break, for real: Ctrl-C typed during the reading ends the
     # run with nothing more said and the record file untouched; during the
-    # writing, with whole records written and nothing more said.
+    # writing, with whole records written and nothing more said. MS-DOS
+    # itself echoes the break to standard output as it sees it.
+    echo = b"^C\r\n" if machine == "MS-DOS 4.0" else b""
     table.append(Case("Ctrl-C while the list is read", full_list, testrun="/B:3F:2",
-                      machines={"FreeDOS"},
-                      expect=lambda s, out, files: untouched(s, out, 255, b"", files)))
+                      machines=REAL_KERNELS,
+                      expect=lambda s, out, files: untouched(s, out, 255, echo, files)))
 
     def broken_off(status, stdout, files):
         inf = files.get("BBSLIST.INF")
-        return (status, stdout) == (255, b"") and inf is not None and len(inf) < 512 * 512 and \
-            inf == (ALPHA_RECORD * 512)[:len(inf)] and len(inf) % 512 == 0
-    table.append(Case("Ctrl-C while the records are written", full_list, testrun="/B:40:1",
-                      machines={"FreeDOS"}, expect=broken_off))
+        return (status, stdout) == (255, echo) and inf is not None and \
+            len(inf) < 512 * 512 and inf == (ALPHA_RECORD * 512)[:len(inf)] and \
+            len(inf) % 512 == 0
+    table.append(Case("Ctrl-C while the records are written", full_list, testrun="/B:40:2",
+                      machines=REAL_KERNELS, expect=broken_off))
 
     # On the console, the bytes of a name that the console acts on are
     # shown as '?' (DOSBox's console is ANSI.SYS's too, and would clear the
@@ -505,22 +529,25 @@ def describe_difference(got, wanted):
 def machine_of(options):
     if options.machine == "dosbox":
         return DosBox(options.dosbox)
+    kind, variable, file_name = {
+        "freedos": (FreeDos, IMAGE_VARIABLE, "freedos-1440.img"),
+        "msdos4": (MsDos4, MSDOS4_VARIABLE, "msdos4-1440.img")}[options.machine]
     if not shutil.which(options.qemu):
-        print(f"FreeDOS skipped: no {options.qemu}")
+        print(f"{kind.name} skipped: no {options.qemu}")
         sys.exit(77)
-    image = find_image()
+    image = find_image(variable, file_name)
     if image is None:
-        print(f"FreeDOS skipped: no boot floppy at ../shared/dos/freedos-1440.img beside "
-              f"the project, and {IMAGE_VARIABLE} names none")
+        print(f"{kind.name} skipped: no boot floppy at ../shared/dos/{file_name} beside "
+              f"the project, and {variable} names none")
         sys.exit(77)
-    return FreeDos(image, options.qemu)
+    return kind(image, options.qemu)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bindir")
     parser.add_argument("linux_converter")
-    parser.add_argument("--machine", choices=("dosbox", "freedos"), default="dosbox")
+    parser.add_argument("--machine", choices=("dosbox", "freedos", "msdos4"), default="dosbox")
     parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--qemu", default="qemu-system-i386")
     parser.add_argument("--only", help="run only cases whose name has this")
@@ -532,7 +559,7 @@ def main():
     chosen_e2e = [case for case in cases.ALL
                   if not options.only or options.only in case.__name__]
     GatheredRunner(bindir, machine).run_cases(chosen_e2e, tally)
-    chosen = [case for case in table(program_paragraphs(bindir))
+    chosen = [case for case in table(program_paragraphs(bindir), machine.name)
               if (not options.only or options.only in case.name) and
               (case.machines is None or machine.name in case.machines)]
     if chosen:
