@@ -39,19 +39,11 @@ std::uint16_t bbslist_dos_resume;
   bbslist_call_es = r.es != 0 ? r.es : own;
   bool carry;
   asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "pushl %%ebp\n\t"
-      "movl %%esp, bbslist_dos_stack\n\t"
-      "movw $1f, bbslist_dos_resume\n\t"
+      BBSLIST_BEFORE_NOTED_INTERRUPT
       "movw bbslist_call_es, %%es\n\t"
       "movw bbslist_call_ds, %%ds\n\t"
       "int $0x21\n"
-      "1:\n\t"
-      "movl %%cs:bbslist_dos_stack, %%esp\n\t"
-      "popl %%ebp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
+      BBSLIST_AFTER_NOTED_INTERRUPT
       : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
       :
       : "memory");

@@ -38,6 +38,24 @@ extern std::uint32_t bbslist_dos_stack;
 extern std::uint16_t bbslist_dos_resume;
 }
 
+// The instructions around such an interrupt in inline assembly: DS, ES and
+// EBP kept on the stack, the stack and the place behind the interrupt
+// noted before it, and after it the stack pointer taken back whole from
+// the note and the registers from the stack. The carry flag comes through
+// from the interrupt or from the handler that gave up.
+#define BBSLIST_BEFORE_NOTED_INTERRUPT \
+  "pushw %%ds\n\t"                     \
+  "pushw %%es\n\t"                     \
+  "pushl %%ebp\n\t"                    \
+  "movl %%esp, bbslist_dos_stack\n\t"  \
+  "movw $1f, bbslist_dos_resume\n\t"
+#define BBSLIST_AFTER_NOTED_INTERRUPT        \
+  "1:\n\t"                                   \
+  "movl %%cs:bbslist_dos_stack, %%esp\n\t"   \
+  "popl %%ebp\n\t"                           \
+  "popw %%es\n\t"                            \
+  "popw %%ds"
+
 // The error of the call that failed with `r`: DOS's error number or, for
 // a call that a critical-error handler failed, the extended error (AH=59h)
 // that says what it was.

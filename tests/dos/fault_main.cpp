@@ -116,18 +116,10 @@ bool AskCriticalErrorHandler(std::uint16_t extended_error, bool fail_allowed, st
   std::uint16_t code = static_cast<std::uint16_t>(extended_error - 19);
   bool gave_up;
   asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "pushl %%ebp\n\t"
-      "movl %%esp, bbslist_dos_stack\n\t"
-      "movw $1f, bbslist_dos_resume\n\t"
+      BBSLIST_BEFORE_NOTED_INTERRUPT
       "clc\n\t"
       "int $0x24\n"
-      "1:\n\t"
-      "movl %%cs:bbslist_dos_stack, %%esp\n\t"
-      "popl %%ebp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
+      BBSLIST_AFTER_NOTED_INTERRUPT
       : "+a"(ax), "+D"(code), "=@ccc"(gave_up)
       :
       : "ebx", "ecx", "edx", "esi", "memory");
