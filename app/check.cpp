@@ -42,7 +42,7 @@ constexpr std::size_t kOutputPiece = 64 * 1024;
 // editors jump to, or as an object of a JSON array.
 class FindingPrinter final : public FindingSink {
  public:
-  FindingPrinter(std::string_view name, bool json) : name_(ShownText(name)), json_(json) {
+  FindingPrinter(std::string_view name, bool json) : name_(ShownName(name)), json_(json) {
     if (json_) out_ += '[';
   }
 
@@ -107,7 +107,7 @@ int Check(platform::FileHandle file, std::string_view name, bool json) {
   printer.Finish();
   bool written = printer.Flush();
   if (!error.ok()) {
-    SayTo(kProgram, Cannot("read", ShownText(name), platform::ErrorText(error)));
+    SayTo(kProgram, Cannot("read", ShownName(name), platform::ErrorText(error)));
     return 2;
   }
   if (!written) return 2;

@@ -101,11 +101,11 @@ class Dump {
 
  private:
   void Fault(const std::string& what) {
-    if (++faults_ <= kShownFaults) Say(ShownText(name_) + ": " + what);
+    if (++faults_ <= kShownFaults) Say(ShownName(name_) + ": " + what);
   }
 
   void SumUpFaults() {
-    std::string name = ShownText(name_);
+    std::string name = ShownName(name_);
     if (faults_ > kShownFaults) {
       Say(name + ": " + MoreNotShown(faults_ - kShownFaults, "faults"));
     }
@@ -177,7 +177,7 @@ int Decode(platform::FileHandle file, std::string_view name) {
     out.clear();
     if (!written) return 1;
     if (!got.error.ok()) {
-      Say(ShownText(name) + ": cannot read: " + platform::ErrorText(got.error));
+      Say(ShownName(name) + ": cannot read: " + platform::ErrorText(got.error));
       return 1;
     }
     if (got.bytes < in.size()) return 0;

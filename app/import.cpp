@@ -112,7 +112,7 @@ class Messages {
         out += std::string(kProgram) + ": " + message.text + '\n';
         return;
       }
-      out += ShownText(name) + ':' + std::to_string(at->line) + ':' + std::to_string(at->column) +
+      out += ShownName(name) + ':' + std::to_string(at->line) + ':' + std::to_string(at->column) +
              ": " + severity + ": " + message.text + '\n';
       return;
     }
@@ -128,7 +128,7 @@ class Messages {
     out += "\"";
     member("severity", severity);
     if (at != nullptr) {
-      member("input", ShownText(name));
+      member("input", ShownName(name));
     } else {
       out += ", \"input\": null";
     }
@@ -193,11 +193,11 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
   }
   if (!got.error.ok()) {
     input.failure = Refusal{ImportKind::kCannotRead,
-                            Cannot("read", ShownText(name), platform::ErrorText(got.error)),
+                            Cannot("read", ShownName(name), platform::ErrorText(got.error)),
                             got.error};
   } else if (input.data.size() > kImportInputLimit) {
     input.failure = Refusal{ImportKind::kTooLarge,
-                            ShownText(name) +
+                            ShownName(name) +
                                 " is larger than 16 MiB, more than any list that converts needs"};
   }
   return input;
@@ -420,7 +420,7 @@ int RunImport(std::span<const std::string_view> args) {
   // lines unasked.
   if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
     say.Fail(ImportKind::kDumpJson,
-             ShownText(shown) +
+             ShownName(shown) +
                  " is JSON as bbslist-dump writes it: import it with --from json, or with "
                  "--from text to take its lines as they are",
              {"--from json", "--from text"});
@@ -428,7 +428,7 @@ int RunImport(std::span<const std::string_view> args) {
   }
   if (!options.values.contains("--from") && LooksLikeCsvWithHeader(input.data)) {
     say.Fail(ImportKind::kCsvHeader,
-             ShownText(shown) +
+             ShownName(shown) +
                  " is CSV whose first row names the fields, as a spreadsheet saves it: import it "
                  "with --from csv, or with --from text to take its lines as they are",
              {"--from csv", "--from text"});

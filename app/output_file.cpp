@@ -92,7 +92,7 @@ std::optional<Refusal> ReplaceThroughNewFile(const std::string& target, const st
   platform::OpenResult file =
       os.CreateTemporary(folder.c_str(), prefix.c_str(), kSuffix, temporary, sizeof temporary);
   if (!file.error.ok()) {
-    std::string where = folder.empty() ? "the current folder" : "the folder " + ShownText(folder);
+    std::string where = folder.empty() ? "the current folder" : "the folder " + ShownName(folder);
     return Refusal{ImportKind::kCannotWrite,
                    Cannot("make", "a new file in " + where + " to replace " + shown,
                           platform::ErrorText(file.error)),
@@ -161,13 +161,13 @@ std::optional<Refusal> ReplaceRegularFile(const std::string& path, const std::st
 std::optional<Refusal> WriteOutputFile(const std::string& path, std::string_view data,
                                        bool data_has_no_text) {
   platform::ToolOs& os = platform::CurrentToolOs();
-  std::string shown = ShownText(path);
+  std::string shown = ShownName(path);
   char link[platform::kPathRoom];
   if (platform::OsError error = os.UnsafeLink(path.c_str(), link, sizeof link); !error.ok()) {
     return CannotWrite(shown, error);
   }
   if (link[0] != '\0') {
-    return CannotWrite(shown, "it leads through the symbolic link " + ShownText(link) +
+    return CannotWrite(shown, "it leads through the symbolic link " + ShownName(link) +
                                   ", which lies in a folder that anyone may write and belongs "
                                   "to neither that folder's owner nor you: such a link is not "
                                   "followed, as the system's own rule for such folders has it");

@@ -223,12 +223,12 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
         variants.size() > 1) {
       // The converter takes a name in another letter case only when one
       // file has it; here several do.
-      for (std::string& variant : variants) variant = ShownText(variant);
+      for (std::string& variant : variants) variant = ShownName(variant);
       why = "no file has that name, and " + JoinWords(variants, " and ") +
             (variants.size() == 2 ? " both" : " all") +
             " match it in other letter cases; name the one you mean";
     }
-    say(InputNote::kCannotOpen, Cannot("open", ShownText(path), why));
+    say(InputNote::kCannotOpen, Cannot("open", ShownName(path), why));
     return open_failure;
   }
   int status = work(file.file, name);

@@ -1,6 +1,7 @@
 #include "charset/shown_text.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "charset/utf8.h"
 #include "common/hex.h"
@@ -23,24 +24,52 @@ std::string ShownCharacter(char32_t code) {
   return out;
 }
 
+namespace {
+
+// Appends the character of `text` that begins at byte `at` to `out`, as it
+// is safe to show; returns the byte after it.
+std::size_t AppendShown(std::string_view text, std::size_t at, std::string& out) {
+  auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  Utf8Char c = DecodeUtf8(bytes + at, text.size() - at);
+  if (c.kind != Utf8Char::kValid) {
+    out += "\\x";
+    AppendHex(out, bytes[at], 2, HexCase::kLower);
+    return at + 1;
+  }
+  out += ShownCharacter(c.code);
+  return at + c.length;
+}
+
+}  // namespace
+
 std::string ShownText(std::string_view text, std::size_t most) {
   std::string out;
-  auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++characters) {
+  for (std::size_t at = 0; at < text.size(); ++characters) {
     if (characters == most) {
       out += "... (" + std::to_string(text.size()) + " bytes)";
       break;
     }
-    Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
-    if (c.kind != Utf8Char::kValid) {
-      out += "\\x";
-      AppendHex(out, bytes[i], 2, HexCase::kLower);
-      ++i;
-      continue;
-    }
-    out += ShownCharacter(c.code);
-    i += c.length;
+    at = AppendShown(text, at, out);
+  }
+  return out;
+}
+
+std::string ShownName(std::string_view name, std::size_t most) {
+  std::vector<std::size_t> starts;  // of each character
+  std::string out;
+  for (std::size_t at = 0; at < name.size();) {
+    starts.push_back(at);
+    at = AppendShown(name, at, out);
+  }
+  if (starts.size() <= most) return out;
+  // A third of it from the start, and the rest from the end.
+  std::size_t head = most / 3;
+  out.clear();
+  for (std::size_t i = 0; i < head; ++i) AppendShown(name, starts[i], out);
+  out += "...(" + std::to_string(name.size()) + " bytes)...";
+  for (std::size_t i = starts.size() - (most - head); i < starts.size(); ++i) {
+    AppendShown(name, starts[i], out);
   }
   return out;
 }

@@ -25,3 +25,8 @@ std::string DescribeCharacter(char32_t code);
 // its escape, each byte that is not UTF-8 as \xNN, and beyond `most`
 // characters cut, with "... (N bytes)" telling its whole length.
 std::string ShownText(std::string_view text, std::size_t most = 80);
+
+// A file's name or path shown as ShownText shows a text, but beyond `most`
+// characters shortened in its middle, "...(N bytes)..." in place of what is
+// left out, so that the end, the file's own name, stays in view.
+std::string ShownName(std::string_view name, std::size_t most = 80);

@@ -61,4 +61,22 @@ TEST(ShownText, CutsALongTextAndTellsItsLength) {
   EXPECT_EQ(ShownText(std::string(3, '\x1b'), 2), "\\x1b\\x1b... (3 bytes)");
 }
 
+TEST(ShownName, ShortensALongNameInItsMiddleKeepingItsEnd) {
+  std::string name = "C:\\Users\\";
+  while (name.size() < 300) name += "Listen der Mailboxen\\";
+  name += "BBSLIST.DAT";
+  std::string shown = ShownName(name);
+  EXPECT_EQ(shown, name.substr(0, 26) + "...(" + std::to_string(name.size()) + " bytes)..." +
+                       name.substr(name.size() - 54));
+  EXPECT_TRUE(shown.ends_with("\\BBSLIST.DAT"));
+  // Whole up to the bound, and made safe to show as any text.
+  EXPECT_EQ(ShownName(std::string(80, 'n')), std::string(80, 'n'));
+  EXPECT_EQ(ShownName("a\x1b[2J\xff.dat"), "a\\x1b[2J\\xff.dat");
+  // Characters, not bytes: each escape and each letter beyond ASCII whole.
+  std::string wide;
+  for (int i = 0; i < 10; ++i) wide += "\xc3\xbc\x1b";
+  EXPECT_EQ(ShownName(wide, 6),
+            "\xc3\xbc\\x1b...(30 bytes)...\xc3\xbc\\x1b\xc3\xbc\\x1b");
+}
+
 }  // namespace
