@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/tool_os.h"
+#include "platform/windows/system_name.h"
 
 namespace platform {
 namespace {
@@ -53,6 +54,8 @@ std::string Narrow(const wchar_t* text, int size = -1) {
   if (size < 0 && !narrow.empty()) narrow.pop_back();
   return narrow;
 }
+
+std::wstring SystemName(const char* name) { return windows::SystemName(Wide(name)); }
 
 HANDLE StandardHandle(StandardStream stream) {
   return GetStdHandle(stream == StandardStream::kInput    ? STD_INPUT_HANDLE
@@ -131,14 +134,17 @@ class WindowsOs final : public ToolOs {
  public:
   OpenResult OpenForReading(const char* name) override {
     // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it is
-    // refused with access denied.
-    return Opened(CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    // refused with access denied. Shared for writing and deleting too, so
+    // that a list an editor holds open, or saves anew by a rename, is read
+    // as it stands.
+    return Opened(CreateFileW(SystemName(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   OpenResult OpenForRewriting(const char* name) override {
     made_.clear();
-    std::wstring wide = Wide(name);
+    std::wstring wide = SystemName(name);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -169,7 +175,7 @@ class WindowsOs final : public ToolOs {
       return {reinterpret_cast<FileHandle>(GetStdHandle(STD_OUTPUT_HANDLE)), false, true, {}};
     }
     // NUL and CON are the devices they name, written as they are.
-    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE,
+    HANDLE handle = CreateFileW(SystemName(name).c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {kNoFile, false, false, LastError()};
@@ -231,7 +237,7 @@ class WindowsOs final : public ToolOs {
           static_cast<int>(size)) {
         return {kNoFile, OsError{ERROR_FILENAME_EXCED_RANGE}};
       }
-      std::wstring wide = Wide(name);
+      std::wstring wide = SystemName(name);
       if (wide.size() + 1 > kPathRoom) return {kNoFile, OsError{ERROR_FILENAME_EXCED_RANGE}};
       // Shared for deletion, so that a break can remove it while it is open.
       HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -249,7 +255,7 @@ class WindowsOs final : public ToolOs {
 
   OsError Rename(const char* from, const char* to) override {
     // The move returns once the new name is on the disk.
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+    if (!MoveFileExW(SystemName(from).c_str(), SystemName(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError();
     }
@@ -257,14 +263,14 @@ class WindowsOs final : public ToolOs {
   }
 
   OsError Remove(const char* name) override {
-    if (!DeleteFileW(Wide(name).c_str())) return LastError();
+    if (!DeleteFileW(SystemName(name).c_str())) return LastError();
     return {};
   }
 
   // A file has attributes here, read-only, hidden, system, and no mode.
   OsError Inspect(const char* name, PathFacts& facts) override {
     facts = PathFacts{};
-    std::wstring wide = Wide(name);
+    std::wstring wide = SystemName(name);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
       DWORD error = GetLastError();

@@ -45,6 +45,31 @@ def folders_beyond_the_code_page(runner, folder):
     return None
 
 
+def paths_beyond_the_old_limit(runner, folder):
+    """Every companion reads and writes through a path of more than 260
+    characters, the old limit of Windows (where the programs give such a
+    name behind \\?\), and a message shortens such a name in its middle,
+    so that the file's own name stays in view."""
+    if reason := needs_import(runner):
+        return reason
+    path = "/".join(f"Listen der Mailboxen {i:02d}" for i in range(12))
+    os.makedirs(os.path.join(folder, path))
+    run = runner.tool("import", folder, ["--output", path + "/BBSLIST.DAT"], stdin=TEXT)
+    expect("import", (run.status, read(os.path.join(folder, path), "BBSLIST.DAT")), (0, LIST))
+    run = runner.tool("check", folder, [path + "/BBSLIST.DAT"])
+    expect("check", run.status, 1)
+    run = runner.tool("dump", folder, ["--format", "json", path + "/BBSLIST.DAT"])
+    expect("dump", run.status, 1)  # a list is no record file
+    for tool in ("check", "dump", "import"):
+        run = runner.tool(tool, folder, [path + "/missing.dat"])
+        message = run.stderr.decode(errors="replace")
+        if (f"...({len(path) + 12} bytes)..." not in message or
+                "Mailboxen 11/missing.dat" not in message):
+            raise AssertionError(f"{tool}: the missing file's name, shortened in its middle: "
+                                 f"{message!r}")
+    return None
+
+
 def files_held_open(runner, folder):
     """A file that another program holds open: the converter stops with
     MS-DOS's own number for a sharing violation, and the import says that
@@ -69,6 +94,32 @@ def files_held_open(runner, folder):
         holder.stdin.close()
         holder.wait(timeout=30)
     expect("the file is as it was", read(folder, "BBSLIST.INF"), b"held")
+    return None
+
+
+def list_held_open_by_an_editor(runner, folder):
+    """A list that an editor holds open for writing, sharing it, is read as
+    it stands: by the converter, which converts it, and by the check."""
+    if reason := windows_only(runner) or needs_import(runner):
+        return reason
+    if not getattr(runner, "holder", None):
+        return "no holder program given"
+    write(folder, "BBSLIST.DAT", LIST)
+    holder = subprocess.Popen(runner.emulator + [runner.holder, "BBSLIST.DAT", "editing"],
+                              cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        expect("the holder holds it", holder.stdout.readline().strip(), b"held")
+        run = runner.run(folder)
+        expect("the converter", (run.status, run.stdout),
+               (0, b"Found: Z\x81rich BBS\r\nDone!\r\n"))
+        expect("the records", read(folder, "BBSLIST.INF"),
+               record(b"Z\x81rich BBS", b"(044) 555-0123"))
+        run = runner.tool("check", folder, ["BBSLIST.DAT"])
+        expect("the check reads it", (run.status, run.stderr), (1, b""))
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=30)
+    expect("the list is as it was", read(folder, "BBSLIST.DAT"), LIST)
     return None
 
 
@@ -124,5 +175,6 @@ def names_on_a_console(runner, folder):
     return None
 
 
-ALL = [folders_beyond_the_code_page, files_held_open, slash_question_and_devices,
+ALL = [folders_beyond_the_code_page, paths_beyond_the_old_limit, files_held_open, list_held_open_by_an_editor,
+       slash_question_and_devices,
        text_on_a_console, names_on_a_console]
