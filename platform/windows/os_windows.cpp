@@ -70,8 +70,33 @@ bool IsConsole(HANDLE handle) {
 
 // Writes UTF-8 text: to a console as its characters, whatever the
 // console's code page, and elsewhere as its bytes.
+// Writes UTF-8 text to a file or a pipe with CR LF line ends, as Windows
+// programs write text and Notepad before Windows 10 needs it: an LF that no
+// CR stands before, in this write or at the end of the last one to the
+// same handle, gets one.
+IoResult WriteLines(HANDLE handle, const void* data, std::size_t size) {
+  static HANDLE last_handle = INVALID_HANDLE_VALUE;
+  static bool after_cr = false;
+  if (handle != last_handle) after_cr = false;
+  last_handle = handle;
+  std::string lines;
+  lines.reserve(size + size / 32);
+  for (const char* at = static_cast<const char*>(data), *end = at + size; at < end; ++at) {
+    if (*at == '\n' && !after_cr) lines += '\r';
+    lines += *at;
+    after_cr = *at == '\r';
+  }
+  // All of it, or a failure: a part would not tell how much of `data`.
+  for (std::size_t done = 0; done < lines.size();) {
+    IoResult put = WriteAll(handle, lines.data() + done, lines.size() - done);
+    if (!put.error.ok() || put.bytes == 0) return {0, put.error};
+    done += put.bytes;
+  }
+  return {size, {}};
+}
+
 IoResult WriteText(HANDLE handle, const void* data, std::size_t size) {
-  if (!IsConsole(handle)) return WriteAll(handle, data, size);
+  if (!IsConsole(handle)) return WriteLines(handle, data, size);
   std::size_t done = 0;
   while (done < size) {
     // Pieces that end where a character does.

@@ -203,7 +203,11 @@ def dump_fields_and_decode(runner, folder):
     every = bytes(range(256))
     run = runner.dump(folder, ["--decode", "-"], stdin=every)
     expect("--decode: status", run.status, 0)
-    expect("--decode", run.stdout.decode("utf-8"), as_text(every))
+    # Text on Windows has CR LF line ends: the lone LF gets its CR there.
+    wanted = as_text(every)
+    if runner.on_windows:
+        wanted = wanted.replace("\t\n", "\t\r\n")
+    expect("--decode", run.stdout.decode("utf-8"), wanted)
     write(folder, "out.txt", b"Found: \xc9\xcd\xbb\r\n")
     expect("--decode FILE", runner.dump(folder, ["--decode", "out.txt"]).stdout,
            "Found: ╔═╗\r\n".encode())

@@ -107,7 +107,15 @@ class Runner:
         else:
             done = subprocess.run(command, cwd=folder, input=stdin,
                                   capture_output=True, timeout=120, **options)
-        return Run(done.returncode, done.stdout, done.stderr)
+        stdout, stderr = done.stdout, done.stderr
+        if self.on_windows:
+            # Text for a person has CR LF line ends on Windows: each LF has
+            # its CR, which the cases, written for LF alone, are then given
+            # without. Lists, records, CSV and decoded bytes are bytes.
+            stderr = lines_of_windows_text("standard error", stderr)
+            if stdout is not None and is_text_output(name, args):
+                stdout = lines_of_windows_text("standard output", stdout)
+        return Run(done.returncode, stdout, stderr)
 
     def dump(self, folder, args=(), stdin=b""):
         """Runs bbslist-dump in `folder`."""
@@ -125,6 +133,26 @@ class Runner:
                 child.kill()
             child.wait()
         self.children = []
+
+
+def is_text_output(tool, args):
+    """Whether the companion `tool` run with `args` writes text for a
+    person to standard output, rather than bytes."""
+    args = list(args)
+    if any(arg in ("--help", "--version", "/?") for arg in args) or tool == "check":
+        return True
+    if tool == "dump":
+        given = [arg.split("=", 1)[-1] for arg in args if arg.startswith("--format=")]
+        given += [args[i + 1] for i, arg in enumerate(args[:-1]) if arg == "--format"]
+        return "--fields" in args or given == ["json"]
+    return False
+
+
+def lines_of_windows_text(what, text):
+    """Windows text with LF line ends, once each LF is seen to have its CR."""
+    if text.count(b"\n") != text.count(b"\r\n"):
+        raise AssertionError(f"{what}: an LF without its CR in Windows text: {text[:300]!r}")
+    return text.replace(b"\r\n", b"\n")
 
 
 def write(folder, name, data):
