@@ -26,8 +26,8 @@ if(WIN32)
     get_filename_component(stem ${page} NAME_WE)
     add_custom_command(OUTPUT ${docs}/${stem}.txt ${docs}/${stem}.html
       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${page} -DOUT=${docs}/${stem}.txt
-              -DMAN=ON -DMANDOC=${MANDOC} -P ${PROJECT_SOURCE_DIR}/packaging/windows_text.cmake
-      COMMAND ${MANDOC} -Thtml ${PROJECT_SOURCE_DIR}/${page} > ${docs}/${stem}.html
+              -DHTML=${docs}/${stem}.html -DMAN=ON -DMANDOC=${MANDOC}
+              -P ${PROJECT_SOURCE_DIR}/packaging/windows_text.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/${page} ${PROJECT_SOURCE_DIR}/packaging/windows_text.cmake
       VERBATIM)
     list(APPEND doc_files ${docs}/${stem}.txt ${docs}/${stem}.html)

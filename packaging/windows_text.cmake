@@ -1,16 +1,52 @@
 # Writes a text for Windows users: IN with CR LF line ends into OUT, and
 # @VERSION@ in it as VERSION. With MAN set, IN is a manual page, rendered as
 # plain text by mandoc first, without the overstrike that marks bold and
-# underline on a terminal. With CHANGES set, IN is the Debian changelog,
-# written as a plain list of the versions and what each brought.
-# usage: cmake -DIN=... -DOUT=... [-DVERSION=...] [-DMAN=ON -DMANDOC=... | -DCHANGES=ON]
-#        -P windows_text.cmake
+# underline on a terminal, and into HTML as well when HTML names a file; the
+# passages of the page between the lines '.\" unix {' and '.\" unix }',
+# which only Unix has, are left out of both. With CHANGES set, IN is the
+# Debian changelog, written as a plain list of the versions and what each
+# brought.
+# usage: cmake -DIN=... -DOUT=... [-DVERSION=...]
+#        [-DMAN=ON -DMANDOC=... [-DHTML=...] | -DCHANGES=ON] -P windows_text.cmake
+cmake_minimum_required(VERSION 3.25)
 if(MAN)
-  execute_process(COMMAND ${MANDOC} -Tascii -Owidth=78 ${IN}
+  file(READ ${IN} page)
+  set(unix_start "\n.\\\" unix {\n")
+  set(unix_end "\n.\\\" unix }\n")
+  while(TRUE)
+    string(FIND "${page}" "${unix_start}" from)
+    if(from EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${page}" ${from} -1 rest)
+    string(FIND "${rest}" "${unix_end}" to)
+    if(to EQUAL -1)
+      message(FATAL_ERROR "${IN}: a Unix passage without its end")
+    endif()
+    string(LENGTH "${unix_end}" end_length)
+    math(EXPR after "${from} + ${to} + ${end_length} - 1")
+    string(SUBSTRING "${page}" 0 ${from} head)
+    string(SUBSTRING "${page}" ${after} -1 tail)
+    set(page "${head}${tail}")
+  endwhile()
+  if(page MATCHES "unix [{}]")
+    message(FATAL_ERROR "${IN}: a Unix passage without its start")
+  endif()
+  set(windows_page ${OUT}.man)
+  file(WRITE ${windows_page} "${page}")
+  execute_process(COMMAND ${MANDOC} -Tascii -Owidth=78 ${windows_page}
                   OUTPUT_VARIABLE text RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "mandoc could not render ${IN}")
   endif()
+  if(HTML)
+    execute_process(COMMAND ${MANDOC} -Thtml ${windows_page} OUTPUT_FILE ${HTML}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "mandoc could not render ${IN} as HTML")
+    endif()
+  endif()
+  file(REMOVE ${windows_page})
   string(ASCII 8 backspace)
   string(REGEX REPLACE "[^\n]${backspace}" "" text "${text}")
 elseif(CHANGES)

@@ -101,12 +101,19 @@ check "$zip" "README.txt for users: no build commands, no source paths" sh -c "
 check "$zip" "the example list beside the programs" cmp examples/BBSLIST.DAT "$top/BBSLIST.DAT"
 check "$zip" "CHANGES.txt a plain list of versions" sh -c "
   head -n 1 '$top/CHANGES.txt' | grep -q '^bbslist $version, ' && ! grep -q 'urgency' '$top/CHANGES.txt'"
+check "$zip" "README.txt and the manual pages read as a user would" \
+  python3 tests/packaging/read_windows_texts.py "$top" "$version"
 export WINEDEBUG=-all WINEPREFIX=$work/wine
 unset DISPLAY
 wineboot -i </dev/null >/dev/null 2>&1
 check "$zip" "the converter on the example, under wine" same_run "$top" "$top/BBSLIST.DAT" \
   wine "$top/bbslist.exe"
 check "$zip" "one version in every companion, under wine" versions "$top" ".exe" wine
+check "$zip" "a missing file: 2 from bbslist-check, 1 from the others, as README.txt says" sh -c "
+  cd '$work/zip' && grep -q 'line or a list that it cannot read' '$top/README.txt' &&
+  { wine '$top/bbslist-check.exe' missing.dat; [ \$? = 2 ]; } &&
+  { wine '$top/bbslist-dump.exe' missing.inf; [ \$? = 1 ]; } &&
+  { wine '$top/bbslist-import.exe' missing.txt; [ \$? = 1 ]; }"
 
 # --- The page's zip: the page, opening from index.html, and its programs
 # the same as the Linux ones
