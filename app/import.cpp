@@ -233,7 +233,7 @@ std::string EntriesWords(std::size_t entries) {
 
 // How `path`, a name given to --output, is named in words.
 std::string OutputName(std::string_view path) {
-  return path == "-" ? "standard output" : ShownText(path);
+  return path == "-" ? "standard output" : ShownName(path);
 }
 
 // The name of part `number` (from 1) of a list written in parts, as the
@@ -403,7 +403,7 @@ int RunImport(std::span<const std::string_view> args) {
     if (int status = ReadWhole(file->second, given, given_name, say)) return status;
     ListBuilder reading;
     std::optional<OwnSubstitutes> read =
-        ReadSubstitutes(given.data, ShownText(given_name), reading);
+        ReadSubstitutes(given.data, ShownName(given_name), reading);
     say.SayAll(given_name, reading.Finish().messages);
     if (!read) return 1;
     own = std::move(*read);

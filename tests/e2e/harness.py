@@ -139,12 +139,12 @@ def is_text_output(tool, args):
     """Whether the companion `tool` run with `args` writes text for a
     person to standard output, rather than bytes."""
     args = list(args)
-    if any(arg in ("--help", "--version", "/?") for arg in args) or tool == "check":
+    if any(arg in ("--help", "-h", "--version", "-V", "/?") for arg in args) or tool == "check":
         return True
     if tool == "dump":
         given = [arg.split("=", 1)[-1] for arg in args if arg.startswith("--format=")]
         given += [args[i + 1] for i, arg in enumerate(args[:-1]) if arg == "--format"]
-        return "--fields" in args or given == ["json"]
+        return "--fields" in args or [choice.lower() for choice in given] == ["json"]
     return False
 
 
