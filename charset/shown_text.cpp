@@ -5,13 +5,9 @@
 
 #include "charset/utf8.h"
 #include "common/hex.h"
+#include "common/terminal_controls.h"
 
-bool IsUnsafeToShow(char32_t code) {
-  // C0, DEL and C1; Unicode's Bidi_Control characters; the line and
-  // paragraph separators, which some terminals take as line ends.
-  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
-         code == 0x200F || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
+bool IsUnsafeToShow(char32_t code) { return TerminalActsOn(code); }
 
 std::string ShownCharacter(char32_t code) {
   std::string out;

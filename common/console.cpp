@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/device_gate.h"
 #include "common/fatal_stop.h"
 #include "platform/write_all.h"
 
@@ -12,6 +13,8 @@ namespace {
 constexpr std::size_t kBufferSize = 16 * 1024;
 char buffer[kBufferSize];
 std::size_t held = 0;
+// Whether a text went out with a '?' in the place of what a device acts on.
+bool masked = false;
 
 platform::WriteOutcome WriteHeld() {
   platform::WriteOutcome outcome = platform::WriteAllToStdout(buffer, held);
@@ -50,19 +53,25 @@ void ConsoleWriteLine(std::string_view text) {
   ConsoleWrite("\r\n");
 }
 
-void ConsoleWriteShownLine(std::string_view text, const std::uint8_t* acts_on) {
-  if (acts_on == nullptr) return ConsoleWriteLine(text);
-  char shown[256];
-  while (!text.empty()) {
-    std::size_t count = text.size() < sizeof shown ? text.size() : sizeof shown;
-    for (std::size_t i = 0; i < count; ++i) {
-      auto byte = static_cast<std::uint8_t>(text[i]);
-      shown[i] = (acts_on[byte / 8] >> byte % 8 & 1) ? '?' : text[i];
-    }
-    ConsoleWrite(std::string_view(shown, count));
-    text.remove_prefix(count);
-  }
+void ConsoleWriteShownLine(std::string_view text, platform::Device device) {
+  if (device == platform::Device::kNone) return ConsoleWriteLine(text);
+  bool shown_masked = PassGate(text, device, [](char c) {
+    if (held == kBufferSize) ConsoleFlush();
+    buffer[held++] = c;
+  });
+  masked = masked || shown_masked;
   ConsoleWrite("\r\n");
+  ConsoleFlush();
+}
+
+void ConsoleSayMasked() {
+  if (!masked) return;
+  masked = false;
+  constexpr std::string_view kNote =
+      "Bytes of names that this device would act on are shown as ?; "
+      "BBSLIST.INF holds them as they are.\r\n";
+  // Unchecked, as the lines it is about: a terminal takes it in one write.
+  platform::CurrentOs().WriteStderr(kNote.data(), kNote.size());
 }
 
 void ConsoleWriteCheckedLine(std::string_view text, CheckSite site) {

@@ -1,12 +1,14 @@
 // Buffered writing to standard output. Every line ends in CR LF and text
-// goes out unchanged. Output is held back until a checked line, a stop or a
-// full buffer, so that a whole run usually takes a single write.
+// goes out unchanged, but for a list's texts on a device. Output is held
+// back until a checked line, a stop or a full buffer, so that a whole run
+// usually takes a single write to a file or a pipe.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "common/check_site.h"
+#include "platform/os.h"
 #include "platform/write_all.h"
 
 // Adds `text` to the output, unchecked: a failure to write it out is lost.
@@ -19,12 +21,16 @@ void ConsoleWriteLine(std::string_view text);
 // run that continues in the same process, as the tests' runs do.
 void ConsoleDiscard();
 
-// Adds `text`, a text from the list, and CR LF, unchecked. `acts_on`, when
-// standard output is a terminal, has a bit set for each byte the terminal
-// would act on rather than show (a control, an escape), as
-// Os::TerminalActsOn tells it; such a byte goes out as '?'. Without it
-// (nullptr) the text goes out as it is.
-void ConsoleWriteShownLine(std::string_view text, const std::uint8_t* acts_on);
+// Adds `text`, a text from the list, and CR LF, unchecked. On a device
+// (`device` not kNone) each byte or character it would act on goes out as
+// '?' through the device gate, and the line is written out at once, so
+// that a person sees it as soon as it is complete; to a file or a pipe the
+// text goes out as it is, held back with the rest.
+void ConsoleWriteShownLine(std::string_view text, platform::Device device);
+
+// Says once on standard error that a text was shown with '?' in places,
+// if ConsoleWriteShownLine did so: as the run ends.
+void ConsoleSayMasked();
 
 // Adds `text` and CR LF and writes everything out at once; a failure is a
 // fatal stop at `site`.

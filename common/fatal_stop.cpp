@@ -15,10 +15,12 @@ void FatalStop(int code, CheckSite site) {
   WriteHexDigits(WriteHexDigits(line + 21, site.segment, 4) + 1, site.offset, 4);
   ConsoleWrite(line);
   ConsoleFlush();
+  ConsoleSayMasked();
   platform::EndProcess(code);
 }
 
 void EndRun(int status) {
   ConsoleFlush();
+  ConsoleSayMasked();
   platform::EndProcess(status);
 }

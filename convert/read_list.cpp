@@ -29,10 +29,9 @@ void ReadList() {
   if (!list.error.ok()) return;
 
   ListReader reader(list.file, read_buffer.bytes);
-  // What a terminal on standard output would act on in a name, asked once:
-  // a run has one standard output.
-  std::uint8_t acts_on[32];
-  const std::uint8_t* terminal = os.TerminalActsOn(acts_on) ? acts_on : nullptr;
+  // The device standard output reaches, if any, asked once: a run has one
+  // standard output.
+  const platform::Device device = os.DeviceOn(platform::StandardStream::kOutput);
   for (std::size_t slot = 1;; ++slot) {
     if (slot > kTableSlots) {
       ConsoleWriteCheckedLine("Too many entries in BBSLIST.DAT (at most 512)",
@@ -48,7 +47,7 @@ void ReadList() {
     StopOnReadError(reader);
     ConsoleWrite(kFoundPrefix);
     ConsoleWriteShownLine(std::string_view(
-        reinterpret_cast<const char*>(entry.Name.chars), entry.Name.length), terminal);
+        reinterpret_cast<const char*>(entry.Name.chars), entry.Name.length), device);
     // A failed read ends the list where it happened, and the lines after
     // it are empty: the stop can wait for the end of the entry, since
     // nothing is said or kept before it.

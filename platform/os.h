@@ -55,6 +55,26 @@ struct Block {
 // The three streams a program starts with.
 enum class StandardStream : std::uint8_t { kInput, kOutput, kError };
 
+// What reaches a person through a stream: no device at all, or a device
+// and which bytes it acts on rather than shows. Every device acts on the
+// controls, 00h to 1Fh and 7Fh.
+enum class Device : std::uint8_t {
+  kNone,       // a file or a pipe: every byte is kept as it is
+  kControls,   // the controls alone: the Windows console, DOS's devices
+  kUtf8,       // a terminal that reads UTF-8: also the controls written in
+               // UTF-8, C1 (C2 80h to C2 9Fh) and those of text's direction
+  kEightBit,   // a terminal that reads bytes: also 80h to 9Fh, C1 itself
+};
+
+// Whether a device here may act on more than the controls. On MS-DOS
+// every device takes bytes and acts on the controls alone, and the
+// program carries no more of the gate than that.
+#ifdef BBSLIST_DOS
+inline constexpr bool kDevicesBeyondControls = false;
+#else
+inline constexpr bool kDevicesBeyondControls = true;
+#endif
+
 class Os {
  public:
   virtual ~Os() = default;
@@ -80,11 +100,9 @@ class Os {
   // Whether `stream` is a terminal (a console) that a person types at or
   // reads, rather than a file or a pipe.
   virtual bool IsTerminal(StandardStream stream) = 0;
-  // When standard output is a terminal, sets in `acts_on` (a bit for each
-  // byte value, the low bit of the first byte for 00h) the bytes it would
-  // act on rather than show, and returns true; false when it is no
-  // terminal, and then every byte goes out as it is.
-  virtual bool TerminalActsOn(std::uint8_t (&acts_on)[32]) = 0;
+  // The device that `stream` reaches: a terminal, a console, or on DOS any
+  // character device but NUL (a serial line under CTTY, a printer).
+  virtual Device DeviceOn(StandardStream stream) = 0;
   // How many bytes `file`, which OpenForRewriting opened, may take once it
   // is cut: the room free to this program on the file system that holds
   // it, and the room it holds now where cutting it frees that room.
@@ -97,6 +115,10 @@ class Os {
   virtual void PollBreak() = 0;
   // Writes to standard output; may store fewer bytes than given.
   virtual IoResult WriteStdout(const void* data, std::size_t size) = 0;
+  // Writes text to standard error: to a console as its characters,
+  // whatever the console's code page, and to a file or a pipe as its bytes.
+  // May store fewer bytes than given.
+  virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
   // Returns nullptr when the memory cannot be had; never throws.
   virtual void* Allocate(std::size_t size) = 0;
   virtual void Release(void* block) = 0;

@@ -100,6 +100,12 @@ bool Utf8Locale() {
   return false;
 }
 
+int StreamFd(StandardStream stream) {
+  return stream == StandardStream::kInput    ? STDIN_FILENO
+         : stream == StandardStream::kOutput ? STDOUT_FILENO
+                                             : STDERR_FILENO;
+}
+
 IoResult WriteTo(int fd, const void* data, std::size_t size) {
   ssize_t put;
   do {
@@ -267,15 +273,14 @@ class PosixOs final : public ToolOs {
 
   FileHandle StandardInput() override { return STDIN_FILENO; }
 
-  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
-    if (isatty(STDOUT_FILENO) != 1) return false;
-    std::memset(acts_on, 0, sizeof acts_on);
-    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
-    if (!Utf8Locale()) {
-      for (unsigned byte = 0x80; byte < 0xA0; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-    }
-    return true;
+  Device DeviceOn(StandardStream stream) override { return DeviceOf(StreamFd(stream)); }
+
+  // A terminal reads in the character set of the locale: a pseudo-terminal
+  // and a serial line alike. Other devices (/dev/null, a printer's) take
+  // the bytes they are given.
+  Device DeviceOf(FileHandle file) override {
+    if (isatty(static_cast<int>(file)) != 1) return Device::kNone;
+    return Utf8Locale() ? Device::kUtf8 : Device::kEightBit;
   }
 
   // Asked of the open file rather than of its name or the folder: the
@@ -300,11 +305,7 @@ class PosixOs final : public ToolOs {
   // A break ends the process by its signal.
   void PollBreak() override {}
 
-  bool IsTerminal(StandardStream stream) override {
-    return isatty(stream == StandardStream::kInput    ? STDIN_FILENO
-                  : stream == StandardStream::kOutput ? STDOUT_FILENO
-                                                      : STDERR_FILENO) == 1;
-  }
+  bool IsTerminal(StandardStream stream) override { return isatty(StreamFd(stream)) == 1; }
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return WriteTo(STDOUT_FILENO, data, size);

@@ -60,11 +60,13 @@ class ToolOs : public Os {
  public:
   // Standard input, for reading; it is not closed.
   virtual FileHandle StandardInput() = 0;
-  // Writes UTF-8 text to standard error, or to standard output: a console
-  // gets its characters, whatever the console's code page, and a file or a
-  // pipe its bytes. May store fewer bytes than given.
-  virtual IoResult WriteStderr(const void* data, std::size_t size) = 0;
+  // Writes UTF-8 text to standard output, as WriteStderr writes it: a
+  // console gets its characters, whatever the console's code page, and a
+  // file or a pipe its bytes. May store fewer bytes than given.
   virtual IoResult WriteStdoutText(const void* data, std::size_t size) = 0;
+  // The device that the open `file` reaches, as DeviceOn tells it of a
+  // stream.
+  virtual Device DeviceOf(FileHandle file) = 0;
   // Opens `name` for writing as the system follows its symbolic links,
   // with their own rules, without cutting what is there; creates a regular
   // file when nothing stands there (then `created`). A FIFO that no program

@@ -53,6 +53,7 @@ using dos::OffsetOf;
 using dos::Registers;
 
 constexpr std::uint16_t kStandardOutput = 1;
+constexpr std::uint16_t kStandardError = 2;
 // The most one call moves: DOS counts in 16 bits.
 constexpr std::size_t kMostPerCall = 0xFE00;
 
@@ -176,19 +177,17 @@ class DosOs final : public Os {
 
   bool IsTerminal(StandardStream) override { return false; }
 
-  // The console device: DOS's IOCTL tells a device (bit 7) that is the
-  // console's output (bit 1), which acts on the bytes below 20h and 7Fh,
-  // under ANSI.SYS on escape sequences too.
-  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
+  // Every character device but NUL shows or prints what it is given and
+  // acts on the controls: the console (under ANSI.SYS on escape sequences
+  // too), a serial line that CTTY made the console, a printer. DOS's IOCTL
+  // tells a device (bit 7) and the null device (bit 2).
+  Device DeviceOn(StandardStream stream) override {
     Registers r;
     r.ax = Function(dos::kIoctl, 0x00);
-    r.bx = kStandardOutput;
+    r.bx = static_cast<std::uint16_t>(stream);
     CallDos(r);
-    if (r.carry || (r.dx & 0x82) != 0x82) return false;
-    std::memset(acts_on, 0, sizeof acts_on);
-    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
-    return true;
+    if (r.carry || (r.dx & 0x84) != 0x80) return Device::kNone;
+    return Device::kControls;
   }
 
   std::uint32_t RoomFor(FileHandle file) override {
@@ -223,6 +222,10 @@ class DosOs final : public Os {
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
     return Move(dos::kWrite, kStandardOutput, data, size);
+  }
+
+  IoResult WriteStderr(const void* data, std::size_t size) override {
+    return Move(dos::kWrite, kStandardError, data, size);
   }
 
   // The program's one segment has no heap: the entries live in DOS memory

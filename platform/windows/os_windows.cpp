@@ -383,15 +383,16 @@ class WindowsOs final : public ToolOs {
 
   bool IsTerminal(StandardStream stream) override { return IsConsole(StandardHandle(stream)); }
 
-  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
-    if (!IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return false;
-    std::memset(acts_on, 0, sizeof acts_on);
-    for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-    acts_on[0x7F / 8] |= 1 << 0x7F % 8;
-    if (GetConsoleOutputCP() != CP_UTF8) {
-      for (unsigned byte = 0x80; byte < 0xA0; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-    }
-    return true;
+  Device DeviceOn(StandardStream stream) override {
+    return DeviceOf(reinterpret_cast<FileHandle>(StandardHandle(stream)));
+  }
+
+  // The console turns bytes into characters of its code page before any
+  // terminal sees them: in every code page but UTF-8, 80h to 9Fh are
+  // letters (ü é â ä ...), never C1.
+  Device DeviceOf(FileHandle file) override {
+    if (!IsConsole(AsHandle(file))) return Device::kNone;
+    return GetConsoleOutputCP() == CP_UTF8 ? Device::kUtf8 : Device::kControls;
   }
 
   // Asked of the open file: the disk is the one its name leads to, through

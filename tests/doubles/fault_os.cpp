@@ -149,12 +149,17 @@ platform::OsError FaultOs::Close(FileHandle file) {
   return fault != nullptr ? NativeError(fault->error) : closed;
 }
 
-bool FaultOs::TerminalActsOn(std::uint8_t (&acts_on)[32]) {
-  if (!stdout_is_terminal) return false;
-  std::memset(acts_on, 0, sizeof acts_on);
-  for (unsigned byte = 0; byte < 0x20; ++byte) acts_on[byte / 8] |= 1 << byte % 8;
-  acts_on[0x7F / 8] |= 1 << 0x7F % 8;
-  return true;
+platform::Device FaultOs::DeviceOn(platform::StandardStream stream) {
+  switch (stream) {
+    case platform::StandardStream::kOutput: return stdout_device;
+    case platform::StandardStream::kError: return stderr_device;
+    default: return platform::Device::kNone;
+  }
+}
+
+bool FaultOs::IsTerminal(platform::StandardStream stream) {
+  if (stream == platform::StandardStream::kInput) return target().IsTerminal(stream);
+  return DeviceOn(stream) != platform::Device::kNone;
 }
 
 void FaultOs::PollBreak() {

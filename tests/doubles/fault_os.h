@@ -47,9 +47,10 @@ class FaultOs : public ForwardingOs {
 
   std::string console;
   std::string errors;
-  // Standard output taken as a terminal that acts on the controls, and the
-  // room the disk has; a break comes at the poll a kPollBreak plan names.
-  bool stdout_is_terminal = false;
+  // The devices standard output and standard error reach, and the room
+  // the disk has; a break comes at the poll a kPollBreak plan names.
+  platform::Device stdout_device = platform::Device::kNone;
+  platform::Device stderr_device = platform::Device::kNone;
   std::uint32_t room = platform::kUnknownRoom;
 
   platform::OpenResult OpenForReading(const char* name) override;
@@ -86,7 +87,9 @@ class FaultOs : public ForwardingOs {
   void* Allocate(std::size_t size) override;
   void Release(void* block) override;
   void CatchBreak() override {}
-  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override;
+  platform::Device DeviceOn(platform::StandardStream stream) override;
+  // Standard output and error are terminals where they reach a device.
+  bool IsTerminal(platform::StandardStream stream) override;
   std::uint32_t RoomFor(platform::FileHandle) override { return room; }
   void PollBreak() override;
   [[noreturn]] void Exit(int status) override;

@@ -66,9 +66,10 @@ class ForwardingOs : public platform::ToolOs {
   bool IsTerminal(platform::StandardStream stream) override {
     return target_.IsTerminal(stream);
   }
-  bool TerminalActsOn(std::uint8_t (&acts_on)[32]) override {
-    return target_.TerminalActsOn(acts_on);
+  platform::Device DeviceOn(platform::StandardStream stream) override {
+    return target_.DeviceOn(stream);
   }
+  platform::Device DeviceOf(platform::FileHandle file) override { return target_.DeviceOf(file); }
   std::uint32_t RoomFor(platform::FileHandle file) override { return target_.RoomFor(file); }
   void PollBreak() override { target_.PollBreak(); }
   platform::IoResult WriteStdout(const void* data, std::size_t size) override {

@@ -165,6 +165,13 @@ FileHandle MemoryOs::StandardInput() {
   return 0;
 }
 
+platform::Device MemoryOs::DeviceOf(FileHandle file) {
+  auto open = open_.find(file);
+  if (open == open_.end()) return ForwardingOs::DeviceOf(file);
+  auto terminal = terminals.find(open->second.name);
+  return terminal != terminals.end() ? terminal->second : platform::Device::kNone;
+}
+
 platform::OsError MemoryOs::Inspect(const char* name, platform::PathFacts& facts) {
   FactsOf(Follow(name), facts);
   return {};

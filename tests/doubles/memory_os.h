@@ -35,6 +35,8 @@ class MemoryOs : public ForwardingOs {
   std::map<std::string, std::string> symlinks;
   std::set<std::string> unsafe_links;
   std::size_t longest_name = 255;
+  // The names that reach a terminal, "-" among them, and which kind.
+  std::map<std::string, platform::Device> terminals;
 
   platform::OpenResult OpenForReading(const char* name) override;
   platform::OpenResult OpenForRewriting(const char* name) override;
@@ -65,6 +67,7 @@ class MemoryOs : public ForwardingOs {
     return stream == platform::StandardStream::kInput ? input_is_terminal
                                                       : ForwardingOs::IsTerminal(stream);
   }
+  platform::Device DeviceOf(platform::FileHandle file) override;
   platform::OsError Inspect(const char* name, platform::PathFacts& facts) override;
   platform::OsError CopyAccess(platform::FileHandle file,
                                const platform::PathFacts& facts) override;

@@ -273,14 +273,15 @@ def room_where_the_records_go(runner, folder):
 
 def run_on_terminal(runner, folder, env):
     """Runs the program with standard output on a pseudo-terminal that
-    passes bytes as they are; returns the status and what it showed."""
+    passes bytes as they are; returns the status, what it showed and what
+    it wrote to standard error."""
     import pty
     import tty
     main, side = pty.openpty()
     tty.setraw(side)
     try:
         done = subprocess.Popen(runner.command(), cwd=folder, stdout=side,
-                                stdin=subprocess.DEVNULL, env=env)
+                                stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
         os.close(side)
         shown = b""
         while True:
@@ -291,27 +292,30 @@ def run_on_terminal(runner, folder, env):
             if not chunk:
                 break
             shown += chunk
-        return done.wait(timeout=60), shown
+        return done.wait(timeout=60), shown, done.stderr.read()
     finally:
         os.close(main)
 
 
 def names_on_a_terminal(runner, folder):
     """On a terminal, a byte of a name that the terminal would act on is
-    shown as '?': the controls and DEL, and in a locale that is not UTF-8
-    also 80h-9Fh (9Bh is a CSI there). The record keeps every byte, and
+    shown as '?': the controls and DEL; in a UTF-8 locale the C1 controls
+    written in UTF-8 (C2 9Dh is an OSC there), and in a locale that is not
+    UTF-8 80h-9Fh (9Bh is a CSI there). The record keeps every byte, and
     output to a pipe is the name as it is."""
     if reason := posix_only(runner, "a pseudo-terminal for the converter"):
         return reason
-    name = b"\x1b[2J\x1b[1;1H\x07\x82t\xe9\x7f\x9b5m\x85"
+    name = b"\x1b[2J\x1b[1;1H\x07\x82t\xe9\x7f\x9b5m\xc2\x9d"
     write(folder, "BBSLIST.DAT", group(name, *[b""] * 7))
-    wanted = {"C": b"?[2J?[1;1H??t\xe9??5m?",
-              "C.UTF-8": b"?[2J?[1;1H?\x82t\xe9?\x9b5m\x85"}
+    wanted = {"C": b"?[2J?[1;1H??t\xe9??5m\xc2?",
+              "C.UTF-8": b"?[2J?[1;1H?\x82t\xe9?\x9b5m?"}
     for locale, shown in wanted.items():
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         env["LANG"] = locale
-        status, out = run_on_terminal(runner, folder, env)
+        status, out, said = run_on_terminal(runner, folder, env)
         expect(f"shown in {locale}", (status, out), (0, b"Found: " + shown + b"\r\n" + DONE))
+        expect(f"said in {locale}", said, b"Bytes of names that this device would act on are "
+               b"shown as ?; BBSLIST.INF holds them as they are.\r\n")
         expect(f"record in {locale}", read(folder, "BBSLIST.INF"), record(name))
     expect_run(runner.run(folder), 0, found(name) + DONE)
     return None

@@ -159,19 +159,23 @@ def text_on_a_console(runner, folder):
 
 def names_on_a_console(runner, folder):
     """On a console, a byte of a name that the console would act on is
-    shown as '?', and the record keeps every byte."""
+    shown as '?', and bytes 80h-9Fh, letters in every code page of a
+    console, as the letters they are (9Bh is a cent, never a CSI); the
+    record keeps every byte."""
     if reason := windows_only(runner):
         return reason
     if shutil.which("script") is None:
         return "no script to give wine a terminal"
-    name = b"\x1b[2J\x07Caf\x7f!"
-    write(folder, "BBSLIST.DAT", group(name, *[b""] * 7))
+    name, letters = b"\x1b[2J\x07Caf\x7f!", b"Z\x81rich \x99l \x9b5m"
+    write(folder, "BBSLIST.DAT", group(name, *[b""] * 7) + group(letters, *[b""] * 7))
     command = " ".join(runner.emulator + [runner.program])
     done = subprocess.run(["script", "-qc", command, "/dev/null"], cwd=folder,
                           capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
     expect_says("the name, its controls as ?", done.stdout, b"Found: ?[2J?Caf?!")
+    expect_says("the letters of code page 437", done.stdout,
+                "Found: Z\u00fcrich \u00d6l \u00a25m".encode())
     expect("no escape of the name's reaches the console", b"\x1b[2J" in done.stdout, False)
-    expect("record", read(folder, "BBSLIST.INF"), record(name))
+    expect("records", read(folder, "BBSLIST.INF"), record(name) + record(letters))
     return None
 
 

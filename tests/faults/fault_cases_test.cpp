@@ -163,23 +163,36 @@ TEST(Faults, EachCheckedOperation) {
 
 namespace {
 
-// On a terminal, a byte of a name that the terminal acts on is shown as
-// '?', and the record keeps every byte; elsewhere the name is shown as it
-// is.
-TEST(Faults, NamesOnATerminal) {
+// On a device, a byte of a name that the device acts on is shown as '?',
+// each line goes out at its end, and the run says once on standard error
+// that it showed a '?'; the record keeps every byte. Elsewhere the name is
+// shown as it is, and the run takes one write.
+TEST(Faults, NamesOnADevice) {
   const std::string name = "\x1b[2J\x07" "Caf\x82\x7f\x9b!";
-  for (bool terminal : {true, false}) {
-    SCOPED_TRACE(terminal ? "terminal" : "file");
+  const std::string shown = "?[2J?Caf\x82?\x9b!";
+  struct Case {
+    platform::Device device;
+    std::string first, second;  // the names as shown
+    int writes;
+  };
+  for (const Case& c : {Case{platform::Device::kControls, shown, "Plain", 3},
+                        Case{platform::Device::kNone, name, "Plain", 1},
+                        Case{platform::Device::kControls, "Plain", "Plain", 3}}) {
+    SCOPED_TRACE(static_cast<int>(c.device));
     ScratchDir dir;
-    dir.Write("BBSLIST.DAT", Group(name));
+    const std::string first = c.first == "Plain" ? "Plain" : name;
+    dir.Write("BBSLIST.DAT", Group(first) + Group("Plain"));
     FaultOs os(platform::NativeToolOs());
-    os.stdout_is_terminal = terminal;
+    os.stdout_device = c.device;
 
     EXPECT_EQ(RunConversionWith(os), 0);
-    // The double's terminal acts on the controls and DEL, as a UTF-8 one.
-    EXPECT_EQ(os.console, "Found: " + (terminal ? std::string("?[2J?Caf\x82?\x9b!") : name) +
-                              "\r\nDone!\r\n");
-    EXPECT_EQ(dir.Read("BBSLIST.INF"), Record(name));
+    EXPECT_EQ(os.console, "Found: " + c.first + "\r\nFound: " + c.second + "\r\nDone!\r\n");
+    EXPECT_EQ(os.Calls(Op::kStdout), c.writes);
+    EXPECT_EQ(os.errors, c.first == shown ? "Bytes of names that this device would act on are "
+                                            "shown as ?; BBSLIST.INF holds them as they "
+                                            "are.\r\n"
+                                          : "");
+    EXPECT_EQ(dir.Read("BBSLIST.INF"), Record(first) + Record("Plain"));
   }
 }
 
