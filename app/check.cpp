@@ -120,8 +120,10 @@ int RunCheck(std::span<const std::string_view> args) {
   ToolArgs options = ParseToolArgs(args, {"--format"});
   bool json = TakeChoice(options, "--format", {"text", "json"}) == 1;
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-  return RunOnInput(kProgram, options.operand.value_or(kListFileName), "<stdin>", 2,
-                    [&](platform::FileHandle file, std::string_view name) {
-                      return Check(file, name, json);
-                    });
+  int status = RunOnInput(kProgram, options.operand.value_or(kListFileName), "<stdin>", 2,
+                          [&](platform::FileHandle file, std::string_view name) {
+                            return Check(file, name, json);
+                          });
+  SayGateNotes(kProgram);
+  return status;
 }

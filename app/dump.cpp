@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/tool.h"
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
+#include "charset/utf8.h"
 #include "common/console.h"
 #include "companions/messages.h"
 #include "companions/record_text.h"
 #include "convert/record_writer.h"
+#include "list/list_bytes.h"
 #include "list/list_entry.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
@@ -165,14 +168,62 @@ class Dump {
   std::uint64_t broken_records_ = 0;
 };
 
+// Decodes bytes from code page 437 into UTF-8, piece by piece. For a
+// person on a device (`glyphs`), a control byte is the glyph an MS-DOS
+// screen shows for it and a NUL a space, as on that screen, and only CR LF
+// is a line end, as the converter reads one.
+class Cp437Decoder {
+ public:
+  explicit Cp437Decoder(bool glyphs) : glyphs_(glyphs) {}
+
+  void Add(std::string_view in, std::string& out) {
+    for (char c : in) {
+      auto byte = static_cast<std::uint8_t>(c);
+      if (!glyphs_) {
+        AppendCp437AsUtf8(byte, out);
+        continue;
+      }
+      if (std::exchange(cr_, false)) {
+        if (byte == kLf) {
+          out += "\r\n";
+          continue;
+        }
+        Glyph(kCr, out);
+      }
+      if (byte == kCr) {
+        cr_ = true;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        Glyph(byte, out);
+      } else {
+        AppendCp437AsUtf8(byte, out);
+      }
+    }
+  }
+
+  // Ends the bytes: a CR at the very end is no line end.
+  void Finish(std::string& out) {
+    if (std::exchange(cr_, false)) Glyph(kCr, out);
+  }
+
+ private:
+  static void Glyph(std::uint8_t byte, std::string& out) {
+    AppendUtf8(byte == 0 ? U' ' : Cp437GlyphOf(byte), out);
+    NoteGate(GateNote::kGlyphsShown);
+  }
+
+  bool glyphs_;
+  bool cr_ = false;  // the last byte was a CR, not yet shown
+};
+
 // Writes the bytes of `file` decoded from code page 437; returns the status.
 int Decode(platform::FileHandle file, std::string_view name) {
   std::string in(kOutputPiece, '\0'), out;
+  Cp437Decoder decoder(platform::CurrentToolOs().DeviceOn(platform::StandardStream::kOutput) !=
+                       platform::Device::kNone);
   for (;;) {
     platform::IoResult got = ReadFull(file, in.data(), in.size());
-    for (std::size_t i = 0; i < got.bytes; ++i) {
-      AppendCp437AsUtf8(static_cast<std::uint8_t>(in[i]), out);
-    }
+    decoder.Add(std::string_view(in.data(), got.bytes), out);
+    if (got.bytes < in.size()) decoder.Finish(out);
     bool written = WriteOutOrSay(kProgram, out);
     out.clear();
     if (!written) return 1;
@@ -203,9 +254,11 @@ int RunDump(std::span<const std::string_view> args) {
     return WriteOutOrSay(kProgram, fields) ? 0 : 1;
   }
   bool decode = options.flags.contains("--decode");
-  return RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input", 1,
-                    [&](platform::FileHandle file, std::string_view name) {
-                      return decode ? Decode(file, name)
-                                    : Dump(name, format, separator).Run(file);
-                    });
+  int status = RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input",
+                          1, [&](platform::FileHandle file, std::string_view name) {
+                            return decode ? Decode(file, name)
+                                          : Dump(name, format, separator).Run(file);
+                          });
+  SayGateNotes(kProgram);
+  return status;
 }

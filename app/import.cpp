@@ -165,9 +165,7 @@ class Messages {
     out += "}\n";
   }
 
-  static void Write(const std::string& out) {
-    platform::CurrentToolOs().WriteStderr(out.data(), out.size());
-  }
+  static void Write(const std::string& out) { WriteError(out); }
 
   bool json_;
 };
@@ -330,9 +328,24 @@ int Edit(std::string_view edits, const ToolArgs& options, const TextImport& how,
                    say);
 }
 
-}  // namespace
+// Whether the list would go to a terminal, unasked, having said why it does
+// not. A list is bytes for a program, not text for a person: a terminal
+// would act on its controls and show its letters of code page 437 as
+// others. It goes there only when named, as compressors have it.
+bool RefusesTerminal(const ToolArgs& options, Messages& say) {
+  if (options.values.contains("--output") || options.flags.contains("--split") ||
+      !platform::CurrentToolOs().IsTerminal(platform::StandardStream::kOutput)) {
+    return false;
+  }
+  say.Fail(ImportKind::kToTerminal,
+           "the list is not written to the terminal, which would act on its control bytes and "
+           "show its letters of code page 437 as others: name a file with --output FILE, or "
+           "send standard output to one with >; --output - writes it here all the same",
+           {"--output FILE", "--output -"});
+  return true;
+}
 
-int RunImport(std::span<const std::string_view> args) {
+int Import(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
                            "--substitute-file"},
@@ -394,6 +407,7 @@ int RunImport(std::span<const std::string_view> args) {
     options.wrong = "the substitutes and the input cannot both come from standard input";
   }
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
+  if (RefusesTerminal(options, say)) return 1;
   // The user's own substitutes are read first: they are asked for with
   // every other, and a fault in them stops the import before any input.
   OwnSubstitutes own;
@@ -438,4 +452,12 @@ int RunImport(std::span<const std::string_view> args) {
                           : from_csv ? ImportCsv(input.data, how)
                                      : ImportText(input.data, how);
   return WriteList(imported, shown, options, say);
+}
+
+}  // namespace
+
+int RunImport(std::span<const std::string_view> args) {
+  int status = Import(args);
+  SayGateNotes(kProgram);
+  return status;
 }

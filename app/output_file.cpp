@@ -36,6 +36,17 @@ platform::WriteOutcome WriteTo(platform::FileHandle file, std::string_view data)
   return platform::WriteAll(file, &block, 1);
 }
 
+// Writes all of `data`, a list, to `file`, a stream or a device, through
+// the gate where it reaches a terminal.
+platform::WriteOutcome WriteToDevice(platform::FileHandle file, std::string_view data) {
+  platform::Device device = platform::CurrentToolOs().DeviceOf(file);
+  if (device == platform::Device::kNone) return WriteTo(file, data);
+  bool masked = false;
+  std::string gated = GatedList(data, device, masked);
+  if (masked) NoteGate(GateNote::kBytesMasked);
+  return WriteTo(file, gated);
+}
+
 // The words for a failure `error` to open `path` for writing.
 std::string WhyNotWritable(const std::string& path, platform::OsError error) {
   platform::ToolOs& os = platform::CurrentToolOs();
@@ -176,7 +187,7 @@ std::optional<Refusal> WriteOutputFile(const std::string& path, std::string_view
   if (!out.error.ok()) return CannotWrite(shown, WhyNotWritable(path, out.error), out.error);
   if (out.stream) {
     // A stream stays what it is, appending where it was opened to append.
-    platform::WriteOutcome outcome = WriteTo(out.file, data);
+    platform::WriteOutcome outcome = WriteToDevice(out.file, data);
     if (!outcome.ok()) {
       return CannotWrite(shown, outcome);
     }
@@ -191,7 +202,7 @@ std::optional<Refusal> WriteOutputFile(const std::string& path, std::string_view
     failure = ReplaceRegularFile(path, shown, out, facts, data, data_has_no_text);
   } else {
     // A device, a FIFO or a socket takes the bytes where it stands.
-    platform::WriteOutcome outcome = WriteTo(out.file, data);
+    platform::WriteOutcome outcome = WriteToDevice(out.file, data);
     if (!outcome.ok()) {
       failure = CannotWrite(shown, outcome);
     }

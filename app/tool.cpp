@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "charset/shown_text.h"
+#include "charset/utf8.h"
 #include "common/console.h"
+#include "common/device_gate.h"
+#include "common/hex.h"
+#include "common/terminal_controls.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
 
@@ -138,7 +142,85 @@ void SayTo(std::string_view program, std::string_view message) {
   line += ": ";
   line += message;
   line += '\n';
-  platform::CurrentToolOs().WriteStderr(line.data(), line.size());
+  WriteError(line);
+}
+
+void WriteError(std::string_view text) {
+  platform::ToolOs& os = platform::CurrentToolOs();
+  platform::Device device = os.DeviceOn(platform::StandardStream::kError);
+  bool escaped = false;
+  std::string gated;
+  if (device != platform::Device::kNone) {
+    gated = GatedText(text, device, escaped);
+    text = gated;
+  }
+  platform::WriteAllThrough(text.data(), text.size(), [&](const void* data, std::size_t size) {
+    return os.WriteStderr(data, size);
+  });
+}
+
+std::string GatedList(std::string_view list, platform::Device device, bool& masked) {
+  std::string out;
+  out.reserve(list.size());
+  while (!list.empty()) {
+    std::size_t end = list.find("\r\n");
+    std::string_view line = list.substr(0, end);
+    masked = PassGate(line, device, [&](char c) { out += c; }) || masked;
+    if (end == list.npos) break;
+    out += "\r\n";
+    list.remove_prefix(end + 2);
+  }
+  return out;
+}
+
+std::string GatedText(std::string_view text, platform::Device device, bool& escaped) {
+  std::string out;
+  out.reserve(text.size());
+  auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      out += text[i++];
+      continue;
+    }
+    Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
+    if (c.kind != Utf8Char::kValid) {
+      out += "\\x";
+      AppendHex(out, bytes[i], 2, HexCase::kLower);
+      escaped = true;
+      ++i;
+      continue;
+    }
+    if (TerminalActsOn(c.code) || (device == platform::Device::kEightBit && c.code >= 0x80)) {
+      out += c.code < 0x80 ? "\\x" : "\\u";
+      AppendHex(out, c.code, c.code < 0x80 ? 2 : 4, HexCase::kLower);
+      escaped = true;
+    } else {
+      out.append(text.substr(i, c.length));
+    }
+    i += c.length;
+  }
+  return out;
+}
+
+namespace {
+bool gate_notes[3] = {};
+}  // namespace
+
+void NoteGate(GateNote note) { gate_notes[static_cast<int>(note)] = true; }
+
+void SayGateNotes(std::string_view program) {
+  static constexpr const char* kWords[] = {
+      "bytes that the terminal would act on are shown as ?; redirect standard output to a "
+      "file for every byte as it is",
+      "control bytes are shown as the glyphs an MS-DOS screen shows for them, a NUL as a "
+      "space; redirect standard output to a file for the bytes themselves",
+      "characters that the terminal would act on are written as escapes (\\x1b, \\u009b); "
+      "redirect standard output to a file for the text as it is",
+  };
+  for (int note = 0; note < 3; ++note) {
+    if (gate_notes[note]) SayTo(program, kWords[note]);
+    gate_notes[note] = false;
+  }
 }
 
 std::size_t TakeChoice(ToolArgs& args, std::string_view option,
@@ -160,7 +242,7 @@ std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program
                                   std::string_view usage, std::string_view help) {
   if (!args.wrong.empty()) {
     std::string said = std::string(program) + ": " + args.wrong + "\n" + std::string(usage);
-    platform::CurrentToolOs().WriteStderr(said.data(), said.size());
+    WriteError(said);
     return 2;
   }
   if (args.help) {
@@ -186,6 +268,15 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
 
 bool WriteOutOrSay(std::string_view program, std::string_view text, Output form) {
   platform::ToolOs& os = platform::CurrentToolOs();
+  platform::Device device = os.DeviceOn(platform::StandardStream::kOutput);
+  std::string gated;
+  if (device != platform::Device::kNone) {
+    bool changed = false;
+    gated = form == Output::kBytes ? GatedList(text, device, changed)
+                                   : GatedText(text, device, changed);
+    if (changed) NoteGate(form == Output::kBytes ? GateNote::kBytesMasked : GateNote::kTextEscaped);
+    text = gated;
+  }
   platform::WriteOutcome outcome =
       form == Output::kBytes
           ? ConsoleWriteNow(text)

@@ -83,9 +83,34 @@ platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t
 // bytes for a file, such as a list in code page 437.
 enum class Output { kText, kBytes };
 
-// Writes out what is held back, then `text`, as `form`; when that fails,
-// says so under `program` and returns false.
+// What reaches a device: `list`, a list's bytes, with each line's text
+// through the device gate, so that what `device` acts on is '?', and its
+// CR LF line ends kept. Sets `masked` when a '?' was written.
+std::string GatedList(std::string_view list, platform::Device device, bool& masked);
+
+// What reaches a device: `text`, UTF-8 text, with each character that
+// `device` acts on written as its escape (\x1b, \u009b), the line ends LF
+// and CR LF kept; to a terminal that reads bytes, each character beyond
+// ASCII too, since its bytes would be other letters and controls there.
+// Sets `escaped` when an escape was written.
+std::string GatedText(std::string_view text, platform::Device device, bool& escaped);
+
+// What the gate did to standard output in a run of a companion, said once
+// at its end.
+enum class GateNote : std::uint8_t { kBytesMasked, kGlyphsShown, kTextEscaped };
+void NoteGate(GateNote note);
+// Says on standard error, under `program`, what the gate did to standard
+// output since the last time, and forgets it.
+void SayGateNotes(std::string_view program);
+
+// Writes out what is held back, then `text`, as `form`, through the gate
+// where standard output reaches a device; when that fails, says so under
+// `program` and returns false.
 bool WriteOutOrSay(std::string_view program, std::string_view text, Output form = Output::kText);
+
+// Writes `text`, UTF-8, to standard error, through the gate where it
+// reaches a device.
+void WriteError(std::string_view text);
 
 // What RunOnInput says of the input it opens.
 enum class InputNote { kFromTerminal, kCannotOpen };

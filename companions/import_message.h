@@ -67,6 +67,7 @@ enum class ImportKind : std::uint8_t {
   kOldPart,          // a part of a list written in parts before, beyond the parts now
   // Neither: what was done.
   kWritten,          // the list was written, with its entries, and where
+  kToTerminal,       // an error: the list would go to a terminal, with no --output
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -290,6 +290,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kWritten: return "written";
     case ImportKind::kNeedsNoSubstitute: return "needs-no-substitute";
     case ImportKind::kOldPart: return "old-part";
+    case ImportKind::kToTerminal: return "to-terminal";
   }
   return "";
 }

@@ -60,4 +60,48 @@ TEST(Dump, FailedStandardOutputIsReported) {
   }
 }
 
+// On a terminal the list form shows '?' for what the terminal acts on, its
+// own line ends kept; --decode shows the glyphs of an MS-DOS screen, and
+// only CR LF ends a line; JSON is escaped already. Each says what it did.
+TEST(Dump, OnATerminalShowsOnlyText) {
+  struct Case {
+    std::vector<std::string_view> args;
+    platform::Device device;
+    std::string out, note;
+  };
+  const std::string name = "\x1b]0;T\x07\xc2\x9b\n\x82";
+  const std::string rest = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  const Case cases[] = {
+      {{}, platform::Device::kUtf8, "?]0;T???\x82\r\n" + rest, "are shown as ?"},
+      {{}, platform::Device::kEightBit, "?]0;T?\xc2???\r\n" + rest, "are shown as ?"},
+      {{}, platform::Device::kNone, name + "\r\n" + rest, ""},
+      {{"--decode", "LIST"}, platform::Device::kUtf8,
+       "\xe2\x86\x90]0;T\xe2\x80\xa2\xe2\x94\xac\xc2\xa2\xe2\x97\x99\xc3\xa9\r\n"
+       "\xe2\x99\xaa" " ",
+       "shown as the glyphs"},
+      {{"--decode", "LIST"}, platform::Device::kNone,
+       "\x1b]0;T\x07\xe2\x94\xac\xc2\xa2\n\xc3\xa9\r\n\r" + std::string(1, '\0'), ""},
+      {{"--format", "json"}, platform::Device::kEightBit,
+       "[\n  {\"name\": \"\\u001b]0;T\\u0007\\u252c\\u00a2\\n\\u00e9\"", "written as escapes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    MemoryOs files;
+    files.files[kRecordFileName] = Record(name);
+    files.files["LIST"] = name + std::string("\r\n\r\0", 4);
+    FaultOs os(files);
+    os.stdout_device = c.device;
+    int status = -1;
+    RunWith(os, [&] { status = RunDump(c.args); });
+    EXPECT_EQ(status, 0) << os.errors;
+    EXPECT_EQ(os.console.substr(0, c.out.size()), c.out);
+    if (c.note.empty()) {
+      EXPECT_EQ(os.errors, "");
+    } else {
+      EXPECT_NE(os.errors.find(c.note), std::string::npos) << os.errors;
+      EXPECT_EQ(os.errors.find('\n'), os.errors.size() - 1) << "said once: " << os.errors;
+    }
+  }
+}
+
 }  // namespace

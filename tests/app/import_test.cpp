@@ -245,6 +245,33 @@ TEST(ImportOutput, KeepsAListFromAnInputWithoutText) {
   EXPECT_EQ(empty_file.status, 0) << empty_file.errors;
 }
 
+// A list is never written to a terminal unasked; named with --output -,
+// it goes there through the gate, and the import says so.
+TEST(ImportOutput, GoesToATerminalOnlyWhenNamed) {
+  MemoryOs memory;
+  memory.files["list.txt"] = "A\x1b[2J\x07\n2\n3\n4\n5\n6\n7\n8\n";
+  memory.terminals["-"] = platform::Device::kUtf8;
+  FaultOs os(memory);
+  os.stdout_device = platform::Device::kUtf8;
+  int status = -1;
+  std::vector<std::string_view> unnamed = {"list.txt"};
+  RunWith(os, [&] { status = RunImport(unnamed); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(os.console, "");
+  EXPECT_EQ(os.errors.rfind("bbslist-import: the list is not written to the terminal", 0), 0u)
+      << os.errors;
+  EXPECT_NE(os.errors.find("--output FILE"), std::string::npos) << os.errors;
+
+  os.errors.clear();
+  std::vector<std::string_view> named = {"--output", "-", "list.txt"};
+  RunWith(os, [&] { status = RunImport(named); });
+  EXPECT_EQ(status, 0) << os.errors;
+  EXPECT_EQ(memory.files["-"], "A?[2J?\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
+  EXPECT_NE(os.errors.find("bbslist-import: bytes that the terminal would act on are shown as ?"),
+            std::string::npos)
+      << os.errors;
+}
+
 TEST(ImportInput, TellsHowToEndWhatIsTyped) {
   MemoryOs memory;
   memory.input = kInput;
