@@ -143,17 +143,22 @@ def slash_question_and_devices(runner, folder):
 
 def text_on_a_console(runner, folder):
     """On a console (wine's, on a terminal that `script` gives it), the
-    companions' words show their own letters, and --output CON shows the
-    list; the converter's output is its bytes."""
+    companions' words show their own letters, and the import writes no
+    list there unasked."""
     if reason := windows_only(runner) or needs_import(runner):
         return reason
     if shutil.which("script") is None:
         return "no script to give wine a terminal"
     write(folder, "in.txt", "Zürich\n\u20ac\n".encode())
-    command = " ".join(runner.emulator + [runner.tools["import"], "in.txt"])
-    done = subprocess.run(["script", "-qc", command, "/dev/null"], cwd=folder,
-                          capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
-    expect_says("the euro sign, as itself", done.stdout, "\u20ac (U+20AC)".encode())
+
+    def on_console(*args):
+        command = " ".join(runner.emulator + [runner.tools["import"], *args])
+        return subprocess.run(["script", "-qc", command, "/dev/null"], cwd=folder,
+                              capture_output=True, timeout=60, stdin=subprocess.DEVNULL).stdout
+    expect_says("the euro sign, as itself", on_console("--output", "out.dat", "in.txt"),
+                "\u20ac (U+20AC)".encode())
+    expect_says("no list on the console", on_console("in.txt"),
+                b"the list is not written to the terminal")
     return None
 
 
