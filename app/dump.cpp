@@ -136,6 +136,15 @@ class Dump {
         Fault(record + field.label + " holds " + Describe(fault) +
               ", which a list cannot hold; written unchanged");
       }
+      bool holds_lf = TextOf(field).find(static_cast<char>(kLf)) != std::string_view::npos;
+      if (format_ == Format::kCsv && holds_lf && !lf_told_) {
+        // The record is sound: the converter makes it of a lone LF in a line.
+        lf_told_ = true;
+        Say(ShownText(name_) + ": " + record + field.label +
+            " holds an LF, which the CSV shows as \xe2\x97\x99, as an MS-DOS screen does; "
+            "bbslist-import refuses that glyph, since its byte would split the line when the "
+            "list is read as text again: --format json keeps such a record (said once)");
+      }
     }
   }
 
@@ -166,6 +175,7 @@ class Dump {
   std::uint64_t records_ = 0;
   std::uint64_t faults_ = 0;
   std::uint64_t broken_records_ = 0;
+  bool lf_told_ = false;
 };
 
 // Decodes bytes from code page 437 into UTF-8, piece by piece. For a

@@ -27,6 +27,10 @@ Unicode data and codecs when the build runs, so that no one types them:
   in ASCII (OE for the ligature, Th for thorn).
   Code page 437's own forms are those of the codec cp437, and its glyphs
   for the control bytes, which the import takes too;
+- for each of those glyphs that has one, a printable text that looks like
+  it, for a text that means the symbol rather than the control byte: its
+  compatibility decomposition where that is printable (‼ as !!), or else a
+  look-alike of a short list chosen by hand (• as ∙, → as ->);
 - what bringing text to Unicode's composed form (NFC) needs: the canonical
   combining class of each character that has one, the full canonical
   decomposition of each character that has one (Hangul syllables are
@@ -78,6 +82,12 @@ CONVENTIONS = {
 # Marks that strike through the character they follow, which then means
 # its opposite: NOT EQUAL TO is EQUALS SIGN and one of these.
 NEGATING_MARKS = {"\u0337", "\u0338", "\u20d2", "\u20e5"}
+# Printable look-alikes of those glyphs, for a text that means the symbol
+# and not the control byte it stands for: chosen by hand, since Unicode's
+# data relates none of them to another character but ‼, whose
+# compatibility decomposition is two exclamation marks.
+GLYPH_LOOKALIKES = {"•": "∙", "○": "o", "☼": "*", "►": ">", "◄": "<", "▲": "^", "▼": "v",
+                    "↑": "^", "↓": "v", "→": "->", "←": "<-", "↔": "<->"}
 
 
 def has_form(text):
@@ -118,6 +128,21 @@ def substitute(char):
     if "APOSTROPHE" in name:
         return "'"
     return None
+
+
+def printable(text):
+    """Whether code page 437 has `text` as bytes that are no controls."""
+    try:
+        return all(b >= 0x20 and b != 0x7F for b in text.encode("cp437"))
+    except UnicodeEncodeError:
+        return False
+
+
+def glyph_substitute(glyph):
+    plain = unicodedata.normalize("NFKD", glyph)
+    if plain != glyph and printable(plain):
+        return plain
+    return GLYPH_LOOKALIKES.get(glyph)
 
 
 # Hangul, whose syllables are composed and decomposed by arithmetic.
@@ -226,6 +251,15 @@ def main():
             out.append(f"    {{0x{code:04X}, {c_string(plain)}}},")
     out.append("};")
     out.append("extern const std::size_t kSubstituteCount = sizeof kSubstitutes / sizeof *kSubstitutes;")
+    out.append("extern const Substitute kGlyphSubstitutes[] = {")
+    for glyph in sorted(GLYPHS):
+        plain = glyph_substitute(glyph)
+        assert plain is None or printable(plain), glyph
+        if plain is not None:
+            out.append(f"    {{0x{ord(glyph):04X}, {c_string(plain)}}},")
+    out.append("};")
+    out.append("extern const std::size_t kGlyphSubstituteCount = "
+               "sizeof kGlyphSubstitutes / sizeof *kGlyphSubstitutes;")
     out.extend(nfc_tables())
     with open(sys.argv[1], "w") as f:
         f.write("\n".join(out) + "\n")

@@ -20,6 +20,10 @@ struct Substitute {
 // Sorted by character.
 extern const Substitute kSubstitutes[];
 extern const std::size_t kSubstituteCount;
+// The printable look-alikes of the glyphs of control bytes, sorted by
+// character.
+extern const Substitute kGlyphSubstitutes[];
+extern const std::size_t kGlyphSubstituteCount;
 
 // The canonical combining class of each character whose class is not 0,
 // sorted by character.

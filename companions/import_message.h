@@ -68,6 +68,8 @@ enum class ImportKind : std::uint8_t {
   // Neither: what was done.
   kWritten,          // the list was written, with its entries, and where
   kToTerminal,       // an error: the list would go to a terminal, with no --output
+  kLf,               // an error: an LF, given as its glyph, inside a text
+  kControlGlyph,     // a warning: a glyph written as the control byte it stands for
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -291,6 +291,8 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kNeedsNoSubstitute: return "needs-no-substitute";
     case ImportKind::kOldPart: return "old-part";
     case ImportKind::kToTerminal: return "to-terminal";
+    case ImportKind::kLf: return "lf";
+    case ImportKind::kControlGlyph: return "control-glyph";
   }
   return "";
 }
@@ -361,29 +363,53 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
     });
     return false;
   };
-  // A glyph of a control byte is that byte, and CR and Ctrl-Z in any form
-  // would end the line or the list.
-  auto given = [&] {
-    return code < 0x20 ? std::string() : " (given as " + DescribeCharacter(code) + ")";
-  };
   std::optional<std::uint8_t> byte = Cp437FromUnicode(code);
-  if (byte == kCr) return fail(ImportKind::kCr, "a CR, which would end the line here" + given());
-  if (byte == kEndMark) {
-    return fail(ImportKind::kEndMark, "a Ctrl-Z, which would end the list here" + given());
+  // A glyph that an MS-DOS screen shows for a control byte stands for that
+  // byte; a printable look-alike is taken for it only when asked.
+  bool glyph = byte && code >= 0x80 && IsControlByte(*byte);
+  std::optional<std::string_view> look_alike = glyph ? GlyphSubstituteFor(code) : std::nullopt;
+  auto given_as = [&] {
+    std::string words;
+    if (code >= 0x20) words = " (given as " + DescribeCharacter(code) + ")";
+    if (look_alike) words += "; with --substitute it becomes " + ShownText(*look_alike);
+    return words;
+  };
+  auto fail_as = [&](ImportKind kind, std::string words) {
+    return look_alike ? fail(kind, words + given_as(), ShownText(*look_alike), {"--substitute"})
+                      : fail(kind, words + given_as());
+  };
+  // A CR and a Ctrl-Z in any form would end the line or the list, and an LF
+  // given as its glyph would split the line when the list is read as text
+  // again.
+  if (!(look_alike && substitute_)) {
+    if (byte == kCr) return fail_as(ImportKind::kCr, "a CR, which would end the line here");
+    if (byte == kEndMark) {
+      return fail_as(ImportKind::kEndMark, "a Ctrl-Z, which would end the list here");
+    }
+    if (glyph && byte == kLf) {
+      return fail_as(ImportKind::kLf,
+                     "an LF, which editors and the import take as a line end: written here, it "
+                     "would split the line when the list is read as text again");
+    }
   }
   std::string written;
-  if (byte) {
+  if (byte && !(look_alike && substitute_)) {
     written = static_cast<char>(*byte);
+    if (glyph) NoteControlGlyph(code, *byte, offset, text);
   } else {
     std::optional<std::string_view> substitute;
     bool own = false;
-    if (own_ != nullptr && substitute_) {
-      if (auto given = own_->table.find(code); given != own_->table.end()) {
-        substitute = given->second;
-        own = true;
+    if (byte) {
+      substitute = look_alike;  // a glyph's, asked for
+    } else {
+      if (own_ != nullptr && substitute_) {
+        if (auto given = own_->table.find(code); given != own_->table.end()) {
+          substitute = given->second;
+          own = true;
+        }
       }
+      if (!substitute) substitute = SubstituteFor(code);
     }
-    if (!substitute) substitute = SubstituteFor(code);
     if (!substitute) {
       return fail(ImportKind::kNoForm,
                   DescribeCharacter(code) + " has no form in code page 437, and no substitute");
@@ -417,10 +443,12 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
                   shown(), {"--substitute"});
     }
     Report(false, [&] {
-      ImportMessage message = MessageAbout(
-          ImportKind::kSubstituted, text.locate(offset), text.entry, text.field,
+      std::string words =
           DescribeCharacter(code) + (written.empty() ? " is left out" : " becomes " + shown()) +
-              (own ? ", as " + own_->source + " says" : ", which code page 437 has"));
+          (own ? ", as " + own_->source + " says" : ", which code page 437 has");
+      if (glyph) words += ", in place of " + DescribeControlByte(*byte);
+      ImportMessage message = MessageAbout(ImportKind::kSubstituted, text.locate(offset),
+                                           text.entry, text.field, std::move(words));
       message.character = code;
       message.substitute = shown();
       return message;
@@ -433,6 +461,45 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
   text.characters += written.size();
   result_.list += written;
   return true;
+}
+
+void ListBuilder::NoteControlGlyph(char32_t code, std::uint8_t byte, std::size_t offset,
+                                   const Text& text) {
+  auto known = std::find_if(control_glyphs_.begin(), control_glyphs_.end(),
+                            [&](const ControlGlyph& g) { return g.code == code; });
+  if (known == control_glyphs_.end()) {
+    control_glyphs_.push_back({code, byte, text.locate(offset), text.entry, text.field, {}, 0});
+    known = control_glyphs_.end() - 1;
+  }
+  ++known->count;
+  if (known->entries.empty() || known->entries.back() != text.entry) {
+    known->entries.push_back(text.entry);
+  }
+}
+
+void ListBuilder::WarnOfControlGlyphs() {
+  for (ControlGlyph& g : control_glyphs_) {
+    // Edits may set texts in any order.
+    std::sort(g.entries.begin(), g.entries.end());
+    g.entries.erase(std::unique(g.entries.begin(), g.entries.end()), g.entries.end());
+    Report(false, [&] {
+      std::string words = DescribeCharacter(g.code) + " stands for " +
+                          DescribeControlByte(g.byte) + ": it is written as that byte; " +
+                          (g.count == 1 ? std::string("once") : std::to_string(g.count) + " times") +
+                          ", in " + EntriesNamed(g.entries) + " (reported once)";
+      std::optional<std::string_view> look_alike = GlyphSubstituteFor(g.code);
+      if (look_alike) words += "; with --substitute it becomes " + ShownText(*look_alike);
+      ImportMessage message = MessageAbout(ImportKind::kControlGlyph, g.at, g.entry, g.field,
+                                           std::move(words));
+      message.character = g.code;
+      if (look_alike) {
+        message.substitute = ShownText(*look_alike);
+        message.options = {"--substitute"};
+      }
+      return message;
+    });
+  }
+  control_glyphs_.clear();
 }
 
 void ListBuilder::EndText(const Text& text) {
@@ -513,6 +580,7 @@ void ListBuilder::AddCp437Text(std::string_view text, std::size_t entry, std::si
 }
 
 ImportResult ListBuilder::Finish() {
+  if (!result_.failed) WarnOfControlGlyphs();
   InputPosition last = result_.messages.empty() ? InputPosition{1, 1} : result_.messages.back().at;
   for (bool error : {true, false}) {
     std::size_t said = error ? errors_ : warnings_;

@@ -202,6 +202,10 @@ class ListBuilder {
   void EndText(const Text& text);
   // The hint at the encoding, worked out the first time it is needed.
   const std::string& Hint();
+  // Keeps a glyph written as the control byte it stands for, for one
+  // warning per character when the list is made.
+  void NoteControlGlyph(char32_t code, std::uint8_t byte, std::size_t offset, const Text& text);
+  void WarnOfControlGlyphs();
 
   ImportResult result_;
   std::size_t errors_ = 0;
@@ -214,6 +218,17 @@ class ListBuilder {
   // The characters of a text not yet added, from the last one that
   // composing cannot join to what is before it.
   std::vector<PlacedCharacter> segment_;
+  // Each glyph written as its control byte: where it was first, the
+  // entries that hold it and how often.
+  struct ControlGlyph {
+    char32_t code;
+    std::uint8_t byte;
+    InputPosition at;
+    std::size_t entry, field;
+    std::vector<std::size_t> entries;
+    std::size_t count;
+  };
+  std::vector<ControlGlyph> control_glyphs_;
 };
 
 // A message about field `field` of entry `entry`: its words follow the

@@ -1,15 +1,20 @@
 // What the companions say in the same words, wherever it is said: where a
 // message points, the converter's limit of entries, an empty list, a blank
-// name, and messages counted rather than shown.
+// name, messages counted rather than shown, and what a control byte does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // "entry 2", or for one of its fields "entry 2, line3".
 std::string EntryPlace(std::size_t entry);
 std::string EntryPlace(std::size_t entry, const char* field);
+
+// "entry 2", "entries 2 and 5", "entries 1, 3 and 4", the first ten named
+// and the rest counted: the entries of `entries`, ascending.
+std::string EntriesNamed(const std::vector<std::size_t>& entries);
 
 // "a list holds at most 512": what the entry past the table is told.
 std::string ListLimit();
@@ -24,3 +29,12 @@ std::string DescribeBlankName(std::uint64_t line, std::size_t entry);
 
 // "3 more errors not shown".
 std::string MoreNotShown(std::uint64_t count, const char* what);
+
+// Whether `byte` is a control byte, 00h to 1Fh or 7Fh: one that a screen,
+// a terminal or a printer may act on rather than show.
+constexpr bool IsControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The control byte `byte` named, and what it does where it is printed:
+// "byte 07h, BEL, which rings the bell, on an MS-DOS screen and on a
+// terminal".
+std::string DescribeControlByte(std::uint8_t byte);

@@ -44,6 +44,16 @@
       case "needs-substitute":
         return where + message.character + " (" + message.code_point + ") has no form in " +
                "code page 437; the nearest it has is " + message.substitute;
+      case "control-glyph":
+      case "cr":
+      case "lf":
+      case "end-mark":
+        // The picture of a control byte, whose printable look-alike the
+        // message offers as an option of the command line.
+        return message.substitute ?
+          message.text.replace(/; with --substitute it becomes .*$/, "") +
+            "; a printable look-alike is " + message.substitute :
+          message.text;
       case "not-utf8":
         return "a byte that is not UTF-8 text: the list may be in code page 437, as MS-DOS " +
                "wrote it, or in Windows-1252";

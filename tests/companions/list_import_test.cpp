@@ -256,8 +256,39 @@ TEST(ImportText, WritesWhatItSays) {
         {{false, 1, 2, "CRs doubled"}, {false, 1, 1, last1}}}, {}},
       {{"UTF-8: padding after the last line", "a\n\x1a\x1a\x1a\x1a", "a\r\n",
         {{false, 1, 1, last1}}}, {}},
+      {{"a glyph is its control byte, warned of once with its entries, after the rest",
+        "\xe2\x80\xa2" "a\xe2\x80\xa2\n2\n3\n4\n5\n6\n7\n8\n\xe2\x80\xa2\n",
+        "\x07" "a\x07\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n\x07\r\n",
+        {{false, 9, 1, "the last entry, 2, has only 1"},
+         {false, 1, 1, "entry 1, name: \xe2\x80\xa2 (U+2022) stands for byte 07h, BEL, which "
+                       "rings the bell, on an MS-DOS screen and on a terminal: it is written "
+                       "as that byte; 3 times, in entries 1 and 2 (reported once); with "
+                       "--substitute it becomes \xe2\x88\x99"}}}, {}},
+      {{"a glyph's look-alike, asked for", "\xe2\x86\x94\xe2\x99\xa5\n", "<->\x03\r\n",
+        {{false, 1, 1, "(U+2194) becomes <->, which code page 437 has, in place of byte 1Dh"},
+         {false, 1, 1, last1}, {false, 1, 4, "(U+2665) stands for byte 03h, a control byte"}}},
+       substitute},
+      {{"the glyphs of LF and CR are refused, naming a look-alike where there is one",
+        "a\xe2\x97\x99\n\xe2\x86\x92\n", "",
+        {{true, 1, 2, "an LF, which editors and the import take as a line end"},
+         {true, 2, 1, "a Ctrl-Z, which would end the list here (given as \xe2\x86\x92 (U+2192)); "
+                      "with --substitute it becomes ->"}}}, {}},
+      {{"a glyph in a failed import is not said to be written", "\xe2\x80\xa2\xe2\x82\xac\n",
+        "", {{true, 1, 4, "has no form"}}}, {}},
   };
   for (const Case& c : cases) Expect(c.c, ImportText(c.c.input, c.how));
+}
+
+TEST(ImportText, NamesTenEntriesOfAGlyphAndCountsTheRest) {
+  std::string input;
+  for (int entry = 0; entry < 12; ++entry) input += "\xe2\x99\xa5\n2\n3\n4\n5\n6\n7\n8\n";
+  ImportResult got = ImportText(input);
+  ASSERT_EQ(got.messages.size(), 1u);
+  EXPECT_NE(got.messages[0].text.find("12 times, in entries 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 "
+                                      "more (reported once)"),
+            std::string::npos)
+      << got.messages[0].text;
+  EXPECT_EQ(got.messages[0].kind, ImportKind::kControlGlyph);
 }
 
 // The example list typed as paragraphs, a blank line where a field is

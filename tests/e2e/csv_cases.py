@@ -74,9 +74,15 @@ def dump_csv_round_trip(runner, folder):
     with semicolons, imported, converted and dumped again, gives the same
     CSV byte for byte and the same record file; Python's csv module reads
     each dump's cells as the texts of the records, control bytes as their
-    glyphs."""
+    glyphs. A record that holds an LF, which the CSV shows as its glyph, is
+    refused by the import, as the dump says."""
     if reason := needs_import(runner):
         return reason
+    def holds_lf(first):
+        records = json.loads(runner.dump(first, ["--format", "json"]).stdout)
+        return any("\n" in text for record in records for key, text in record.items()
+                   if key != "value")
+
     for separator in (",", ";"):
         args = ["--separator", separator]
 
@@ -93,7 +99,8 @@ def dump_csv_round_trip(runner, folder):
                    [[glyphs(record[label]) for label in LABELS] for record in records])
         # The second separator on fewer random lists: what differs is only
         # the separator.
-        round_trip_each(runner, folder, "csv", same_csv, args, 20 if separator == "," else 5)
+        round_trip_each(runner, folder, "csv", same_csv, args, 20 if separator == "," else 5,
+                        refused=holds_lf)
     return None
 
 

@@ -3,6 +3,8 @@ typed in a UTF-8 editor with a blank line between the boards, accents and
 typographic punctuation; old lists that lost their CRs; Windows texts in
 Windows-1252 or UTF-16; the glyphs an MS-DOS screen shows."""
 import json
+import os
+import re
 
 from harness import expect, expect_says, group, read, record, write
 from import_cases import needs_import
@@ -113,19 +115,112 @@ def encodings_mend_lists(runner, folder):
         expect(f"{order}: the list", run.stdout.split(b"\r\n")[:2], [b"Z\x81rich \x10", b"\x8fland"])
 
 
+GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
+MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
+                        "bbslist-import.1")
+LOOK_ALIKE = re.compile(r"^U\+([0-9A-F]{4}) \([a-z ]+, ([0-9A-F]{2})h\) as (.+?)[,.]$")
+
+
+def look_alikes():
+    """The glyphs' printable look-alikes, as the manual page lists them."""
+    out = {}
+    with open(MAN_PAGE, encoding="utf-8") as page:
+        for line in page:
+            found = LOOK_ALIKE.match(line.strip())
+            if not found:
+                continue
+            glyph, plain = chr(int(found.group(1), 16)), found.group(3).replace("\\-", "-")
+            if plain.startswith("U+"):
+                plain = chr(int(plain[2:6], 16))
+            expect(f"{glyph}: the byte the page names", GLYPHS.index(glyph),
+                   int(found.group(2), 16) - 1)
+            out[glyph] = plain
+    return out
+
+
+def json_messages(stderr):
+    """The messages of --format json, but for the short last entry's."""
+    return [m for m in map(json.loads, stderr.splitlines()) if m["kind"] != "short-entry"]
+
+
 def glyphs_of_the_control_bytes(runner, folder):
-    """Each glyph an MS-DOS screen shows for 01h to 1Fh and 7Fh is that
-    byte; ♪ and → are CR and Ctrl-Z, which no text can hold."""
+    """The glyph table in full: each glyph an MS-DOS screen shows for 01h to
+    1Fh and 7Fh is written as that byte with one warning that names it and
+    what it does, or with --substitute as the look-alike the manual page
+    lists for it; the glyphs of CR, LF and Ctrl-Z are refused, and a glyph
+    in several entries is warned of once, naming them."""
     if reason := needs_import(runner):
         return reason
-    glyphs = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
-    for byte, glyph in zip(list(range(1, 32)) + [0x7F], glyphs):
-        run = runner.tool("import", folder, stdin=glyph.encode())
-        if byte in (13, 26):
-            expect(f"{glyph}: refused", run.status, 1)
+    alike = look_alikes()
+    expect("the page's look-alikes", len(alike), 13)
+    for byte, glyph in zip(list(range(1, 32)) + [0x7F], GLYPHS):
+        what = f"{glyph} ({byte:02X}h)"
+        plain = alike.get(glyph)
+        run = runner.tool("import", folder, ["--format", "json"], stdin=glyph.encode())
+        said = json_messages(run.stderr)
+        if byte in (0x0A, 0x0D, 0x1A):
+            expect(f"{what}: refused", (run.status, run.stdout), (1, b""))
+            expect(f"{what}: the error", [(m["kind"], m["substitute"]) for m in said],
+                   [({0x0A: "lf", 0x0D: "cr", 0x1A: "end-mark"}[byte], plain)])
+        else:
+            expect(f"{what}: its byte", (run.status, run.stdout), (0, bytes([byte]) + b"\r\n"))
+            warned = [m for m in said if m["kind"] == "control-glyph"]
+            expect(f"{what}: one warning", [(m["character"], m["substitute"], m["options"])
+                                            for m in warned],
+                   [(glyph, plain, ["--substitute"] if plain else [])])
+            expect_says(f"{what}: the byte named", warned[0]["text"].encode(),
+                        f"stands for byte {byte:02X}h, ".encode())
+        run = runner.tool("import", folder, ["--substitute", "--format", "json"],
+                          stdin=glyph.encode())
+        if plain is None:
+            expect(f"{what}: --substitute has none", run.status, 0 if byte not in
+                   (0x0A, 0x0D) else 1)
             continue
-        expect(f"{glyph}: status", run.status, 0)
-        expect(f"{glyph}: its byte", run.stdout, bytes([byte]) + b"\r\n")
+        expect(f"{what}: --substitute", (run.status, run.stdout),
+               (0, plain.encode("cp437") + b"\r\n"))
+        expect(f"{what}: --substitute says so",
+               [(m["kind"], m["substitute"]) for m in json_messages(run.stderr)],
+               [("substituted", plain)])
+    text = "Sysop \u2022 FidoNet \u00a7 5\n2\n3\n4\n5\n6\n7\n8\nB\n\n\n\n\n\n\n\n" \
+           "C \u2022\u2022\n"
+    run = runner.tool("import", folder, stdin=text.encode())
+    expect("several entries: status", run.status, 0)
+    expect("several entries: one warning a glyph", sorted(
+        line.split(b": ")[0] for line in run.stderr.splitlines() if b"stands for" in line),
+        [b"<stdin>:1:19", b"<stdin>:1:7"])
+    expect_says("several entries: the entries", run.stderr,
+                b"stands for byte 07h, BEL, which rings the bell, on an MS-DOS screen and on "
+                b"a terminal: it is written as that byte; 3 times, in entries 1 and 3 "
+                b"(reported once); with --substitute it becomes \xe2\x88\x99")
+
+
+def the_lf_glyph_never_splits_a_line(runner, folder):
+    """The glyph of LF, which once became an LF that split its line the next
+    time the list went through text, is refused; a record that holds an LF
+    comes back through JSON, and its CSV, which shows the LF as the glyph,
+    is refused by the import after the dump said it would be."""
+    if reason := needs_import(runner):
+        return reason
+    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT"],
+                      stdin="A\u25d9B\n2\n".encode())
+    expect("the glyph: refused", (run.status, os.listdir(folder)), (1, []))
+    expect_says("the glyph: why", run.stderr, b"it would split the line")
+    listing = b"A\nB\r\n" + b"x\r\n" * 7
+    write(folder, "BBSLIST.DAT", listing)
+    expect("converted", runner.run(folder).status, 0)
+    records = read(folder, "BBSLIST.INF")
+    dumped = runner.dump(folder, ["--format", "json"])
+    run = runner.tool("import", folder, ["--from", "json", "--output", "BBSLIST.DAT"],
+                      stdin=dumped.stdout)
+    expect("through JSON: the list", (run.status, read(folder, "BBSLIST.DAT")), (0, listing))
+    expect("through JSON: the records", (runner.run(folder).status, read(folder, "BBSLIST.INF")),
+           (0, records))
+    dumped = runner.dump(folder, ["--format", "csv"])
+    expect_says("CSV: the dump says so", dumped.stderr, b"record 1: name holds an LF")
+    run = runner.tool("import", folder, ["--from", "csv", "--output", "BBSLIST.DAT"],
+                      stdin=dumped.stdout)
+    expect("CSV: refused, the list kept", (run.status, read(folder, "BBSLIST.DAT")),
+           (1, listing))
 
 
 def json_needs_from_json(runner, folder):
@@ -211,5 +306,5 @@ def substitutes_of_ones_own(runner, folder):
 
 
 ALL = [typed_list_in_two_commands, check_finds_the_blank_lines, encodings_mend_lists,
-       glyphs_of_the_control_bytes, json_needs_from_json, substitutes_and_their_absence,
-       substitutes_of_ones_own]
+       glyphs_of_the_control_bytes, the_lf_glyph_never_splits_a_line, json_needs_from_json,
+       substitutes_and_their_absence, substitutes_of_ones_own]

@@ -149,12 +149,14 @@ def generated_lists(count):
         yield out
 
 
-def round_trip_each(runner, folder, form, also=None, dump_args=(), generated=20):
+def round_trip_each(runner, folder, form, also=None, dump_args=(), generated=20, refused=None):
     """Every kind of record the converter makes, dumped as `form` (with
     `dump_args`), imported with --from `form` and converted again, gives the
     same record file; `also(what, dumped, again)` checks more of each, in
     the folder `again` that holds what came back. `generated` lists of
-    random bytes join the fixed ones."""
+    random bytes join the fixed ones. The record files for which
+    `refused(folder)` is true are dumped with a note that the import
+    refuses them, and it does."""
     lists = dict(ROUND_TRIP_LISTS)
     lists.update((f"generated list {i}", data)
                  for i, data in enumerate(generated_lists(generated)))
@@ -165,11 +167,18 @@ def round_trip_each(runner, folder, form, also=None, dump_args=(), generated=20)
         write(first, "BBSLIST.DAT", listing)
         expect(f"{what}: conversion", runner.run(first).status, 0)
         dumped = runner.dump(first, ["--format", form, *dump_args])
-        expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
         if os.path.exists(os.path.join(again, "BBSLIST.DAT")):
             os.remove(os.path.join(again, "BBSLIST.DAT"))
         run = runner.tool("import", again, ["--from", form, "--output", "BBSLIST.DAT"],
                           stdin=dumped.stdout)
+        if refused and refused(first):
+            expect(f"{what}: dump", (dumped.status, dumped.stderr.count(b"\n")), (0, 1))
+            expect_says(f"{what}: the dump's note", dumped.stderr, b"bbslist-import refuses")
+            expect(f"{what}: refused", (run.status, os.path.exists(os.path.join(again,
+                                                                                "BBSLIST.DAT"))),
+                   (1, False))
+            continue
+        expect(f"{what}: dump", (dumped.status, dumped.stderr), (0, b""))
         expect(f"{what}: import", (run.status, error_lines(run.stderr)), (0, []))
         expect(f"{what}: conversion of the import", runner.run(again).status, 0)
         expect(f"{what}: records after the round trip",

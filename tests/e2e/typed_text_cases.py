@@ -123,7 +123,7 @@ def json_saved_as_utf16(runner, folder):
 
 def check_names_the_encoding(runner, folder):
     """A Windows "ANSI" list and a UTF-16 one each get one finding that names
-    the import; a list the import made, with the glyph of byte 0Ah in it, is
+    the import; a list the import made of JSON, with an LF inside a line, is
     not sent back to the import."""
     if not runner.tools.get("check"):
         return "no bbslist-check given"
@@ -143,13 +143,13 @@ def check_names_the_encoding(runner, folder):
            ["utf16"])
     if not runner.tools.get("import"):
         return None
-    run = runner.tool("import", folder, ["--output", "BBSLIST.DAT"],
-                      stdin="Alpha\u25d9Beta\n2\n3\n4\n5\n6\n7\n8\n".encode())
-    expect("the glyph of 0Ah: imported", (run.status, read(folder, "BBSLIST.DAT")[:11]),
+    run = runner.tool("import", folder, ["--from", "json", "--output", "BBSLIST.DAT"],
+                      stdin=b'[{"name": "Alpha\\nBeta"}]')
+    expect("an LF in JSON: imported", (run.status, read(folder, "BBSLIST.DAT")[:11]),
            (0, b"Alpha\nBeta\r"))
     run = runner.tool("check", folder)
-    expect("the glyph of 0Ah: noted", run.status, 1)
-    expect_says("the glyph of 0Ah: as text", run.stdout, b"an LF inside the line")
+    expect("an LF in JSON: noted", run.status, 1)
+    expect_says("an LF in JSON: as text", run.stdout, b"an LF inside the line")
     if b"bbslist-import" in run.stdout:
         raise AssertionError(f"the check sends an import's list back to it: {run.stdout!r}")
     return None

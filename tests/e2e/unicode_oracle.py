@@ -7,9 +7,9 @@ place, whose substitute, encoded the same way, is what the list holds there.
 Python's cp437 codec knows no glyphs for the control bytes 01h to 1Fh and
 7Fh, which the import takes as those bytes: for those characters alone the
 oracle takes the glyph table from the project (charset/make_tables.py),
-and which characters have a substitute comes from there too. Everything
-else, what each character is after composing and which byte stands for it,
-is Python's."""
+and which characters have a substitute comes from there too, the glyphs'
+printable look-alikes among them. Everything else, what each character is
+after composing and which byte stands for it, is Python's."""
 import codecs
 import encodings.aliases
 import functools
@@ -31,7 +31,7 @@ GLYPHS = make_tables.GLYPHS
 LF_GLYPH, CR_GLYPH, END_MARK_GLYPH = GLYPHS[9], GLYPHS[12], GLYPHS[25]
 
 WARNING = re.compile(rb"^<stdin>:(\d+):(\d+): warning: entry \d+, \w+: .* \(U\+([0-9A-F]+)\) "
-                     rb"becomes (.*), which code page 437 has$")
+                     rb"becomes (.*), which code page 437 has(?:, in place of byte .*)?$")
 ERROR = re.compile(rb"^<stdin>:(\d+):(\d+): error: entry \d+, \w+: .* \(U\+([0-9A-F]+)\) ")
 
 
@@ -45,6 +45,15 @@ def cp437(char):
         return char.encode("cp437")
     except UnicodeEncodeError:
         return None
+
+
+def substituted(char):
+    """What --substitute writes for `char`: the printable look-alike of a
+    glyph that has one, else its byte, else its substitute."""
+    look_alike = make_tables.glyph_substitute(char) if char in GLYPHS else None
+    if look_alike:
+        return cp437_text(look_alike)
+    return cp437(char) or cp437_text(fit_substitute(char))
 
 
 def cp437_text(text):
@@ -103,7 +112,7 @@ def decomposed_pool():
 def pools(rng):
     ascii_text = [chr(c) for c in range(0x20, 0x7F)] + ["\t"]
     upper = list(bytes(range(0x80, 0x100)).decode("cp437"))
-    glyphs = [g for g in GLYPHS if g not in (CR_GLYPH, END_MARK_GLYPH)]
+    glyphs = [g for g in GLYPHS if g not in (CR_GLYPH, LF_GLYPH, END_MARK_GLYPH)]
     substitutes = substituted_characters()
     return [(ascii_text, 6), (upper, 3), (glyphs, 1), (substitutes, 3), (decomposed_pool(), 2)]
 
@@ -149,7 +158,7 @@ def expect_import_as_oracle(what, lines, run):
         for unit in units:
             char = unicodedata.normalize("NFC", unit)
             encoded = cp437(char)
-            if encoded is None:
+            if encoded is None or (char in GLYPHS and make_tables.glyph_substitute(char)):
                 if used == len(warnings):
                     raise AssertionError(f"{what}: no warning for {char!r} at {number}:{column}")
                 line, at, code, plain = warnings[used]
@@ -266,8 +275,7 @@ def sample(encoding):
     lines = ["".join(usable[i:i + 10]) for i in range(0, len(usable), 10)]
     lines += [""] * (-len(lines) % 8)
     data = "\n".join(lines).encode(codec) + b"\n"
-    wanted = b"".join(b"".join(cp437(c) or cp437_text(fit_substitute(c)) for c in line) + b"\r\n"
-                      for line in lines)
+    wanted = b"".join(b"".join(substituted(c) for c in line) + b"\r\n" for line in lines)
     return data, wanted
 
 

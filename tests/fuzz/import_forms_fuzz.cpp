@@ -10,12 +10,14 @@
 //   byte order mark in front and all from the first Ctrl-Z on left out;
 // - UTF-16: the bytes, when they are UTF-8, encoded in both byte orders
 //   with a byte order mark give what the UTF-8 import gives;
-// - substitutes: a list made without them is made the same with them, and
-//   with them no character is refused that has a substitute.
+// - substitutes: a list made without them is made the same with them, but
+//   where a glyph of a control byte has a printable look-alike, and with
+//   them no character is refused that has a substitute.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "charset/substitutes.h"
 #include "charset/utf8.h"
 #include "charset/windows1252.h"
 #include "companions/list_import.h"
@@ -122,6 +124,22 @@ void Utf16(const std::string& input) {
   }
 }
 
+// Whether the text of `input`, UTF-8 or UTF-16 by its mark, holds a glyph
+// of a control byte that has a printable look-alike.
+bool HoldsLookAlike(const std::string& input) {
+  ListBuilder builder;
+  DecodedText decoded;
+  if (!DecodeText(input, TextEncoding::kUtf8, builder, decoded)) return false;
+  std::string_view text = decoded.text;
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Char c =
+        DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i, text.size() - i);
+    if (c.kind == Utf8Char::kValid && GlyphSubstituteFor(c.code)) return true;
+    i += c.kind == Utf8Char::kValid ? c.length : 1;
+  }
+  return false;
+}
+
 void Substitutes(const std::string& input) {
   TextImport how;
   how.substitute = true;
@@ -129,8 +147,9 @@ void Substitutes(const std::string& input) {
   ImportResult substituted = ImportText(input, how);
   RequireMessagesAgree(substituted);
   if (!plain.failed) {
-    Require(!substituted.failed && substituted.list == plain.list,
-            "substitutes: a list made without them is the same with them");
+    Require(!substituted.failed, "substitutes: a list made without them is made with them");
+    Require(substituted.list == plain.list || HoldsLookAlike(input),
+            "substitutes: the same list, but for the look-alikes of glyphs");
   }
   for (const ImportMessage& message : substituted.messages) {
     Require(!message.error || message.text.find("--substitute") == std::string::npos,

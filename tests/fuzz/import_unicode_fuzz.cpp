@@ -6,8 +6,9 @@
 // - a text that composing leaves as it is, imported with --substitute,
 //   holds each character as Python's codec cp437 encodes it (the glyphs of
 //   the control bytes taken from the project), and each character that
-//   code page 437 lacks as the substitute its warning names, encoded the
-//   same way, in the order of the characters.
+//   code page 437 lacks, or glyph that has a printable look-alike, as the
+//   substitute its warning names, encoded the same way, in the order of the
+//   characters.
 // Bytes that are not UTF-8 are taken as pairs, each choosing a character
 // from ranges where letters, accents apart and composed, and symbols lie.
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "charset/substitutes.h"
 #include "charset/utf8.h"
 #include "companions/list_import.h"
 #include "tests/fuzz/import_invariants.h"
@@ -129,10 +131,12 @@ void HoldsToPythonsCodec(const std::string& text) {
     bool lacking = false;
     for (char32_t code : CodesOf(text)) {
       std::optional<std::uint8_t> byte = PythonCp437(code);
-      lacking = lacking || !byte || *byte == 0x0D || *byte == 0x1A;
+      lacking = lacking || !byte || *byte == 0x0D || *byte == 0x1A ||
+                (*byte == 0x0A && code >= 0x80);
     }
     Require(lacking || Lines(TextOf(text)).size() > 8 * 512,
-            "refused only for a character without a form, a CR, a Ctrl-Z or a 513th entry");
+            "refused only for a character without a form, a CR, a Ctrl-Z, the glyph of LF or "
+            "a 513th entry");
     return;
   }
   if (result.messages.size() >= ListBuilder::kShownMessages) return;
@@ -146,7 +150,8 @@ void HoldsToPythonsCodec(const std::string& text) {
   for (const std::string& line : Lines(TextOf(text))) {
     ++number;
     for (char32_t code : CodesOf(line)) {
-      if (std::optional<std::uint8_t> byte = PythonCp437(code)) {
+      std::optional<std::uint8_t> byte = PythonCp437(code);
+      if (byte && !(code >= 0x80 && GlyphSubstituteFor(code))) {
         wanted += static_cast<char>(*byte);
         continue;
       }
