@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,26 @@ std::size_t SkipPlainText(const std::uint8_t* bytes, std::size_t i, std::size_t 
   return i;
 }
 
+// Whether any of the `size` bytes at `bytes` is a control byte, below 20h
+// or 7Fh; most fields hold none, and are passed 16 bytes at a time.
+bool HoldsControl(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i last_control = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+  for (; size - i >= 16; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // A byte at most 1Fh is its own minimum with 1Fh.
+    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, last_control), v),
+                                _mm_cmpeq_epi8(v, del));
+    if (_mm_movemask_epi8(hits) != 0) return true;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (bytes[i] < 0x20 || bytes[i] == 0x7F) return true;
+  }
+  return false;
+}
+
 // Watches the text of each line for what only shows in its bytes: an LF,
 // UTF-8, Windows-1252 and UTF-16. A line counts as UTF-8 when every byte
 // beyond ASCII in it belongs to a UTF-8 character: code page 437 text such
@@ -79,6 +100,7 @@ class TextScanner final : public LineWatcher {
     KeepStart(from, size);
     KeepHead(from, size);
     KeepDropped(from, size);
+    FindControls(from, size);
     FindNul(from + plain, size - plain, column_ + plain);
     // Where in this piece the line is known not to be UTF-8.
     std::size_t eight_bit_from = maybe_utf8_ ? size : 0;
@@ -195,6 +217,11 @@ class TextScanner final : public LineWatcher {
                                 (start_[0] == 0xFE && start_[1] == 0xFF));
   }
 
+  // Reports each control byte found in a field, in the order found.
+  void ReportControlBytes() {
+    for (std::size_t i = 0; i < control_kinds_; ++i) sink_.Report(controls_[control_order_[i]]);
+  }
+
   // Reports what is found of the list's text as a whole, once it has been
   // read: its UTF-8, at the first line of it, or at the byte order mark,
   // with the lines of it counted, and its bytes beyond ASCII as Windows
@@ -222,6 +249,27 @@ class TextScanner final : public LineWatcher {
   // An LF is looked for until LF line ends are found, and in a line only
   // until it holds two.
   bool WantLf() const { return !lone_lf_found_ && line_lfs_ < 2; }
+
+  // Counts the control bytes of the part of the line that its field keeps:
+  // a tab is text, and NUL and LF have findings of their own.
+  void FindControls(const std::uint8_t* from, std::size_t size) {
+    if (column_ > capacity_) return;
+    auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(size, capacity_ + 1 - column_));
+    if (!HoldsControl(from, kept)) return;
+    for (std::size_t i = 0; i < kept; ++i) {
+      std::uint8_t byte = from[i];
+      if ((byte >= 0x20 && byte != 0x7F) || byte == 0 || byte == '\t' || byte == kLf) continue;
+      std::uint8_t kind = byte == 0x7F ? 0 : byte;
+      Finding& found = controls_[kind];
+      if (found.count++ == 0) {
+        control_order_[control_kinds_++] = kind;
+        found = At(FindingKind::kControlByte, column_ + i);
+        found.count = 1;
+        found.bytes[0] = byte;
+        found.byte_count = 1;
+      }
+    }
+  }
 
   // Keeps the file's first two bytes.
   void KeepStart(const std::uint8_t* from, std::size_t size) {
@@ -327,6 +375,11 @@ class TextScanner final : public LineWatcher {
   }
 
   FindingSink& sink_;
+  // The first place of each control byte and how often it came, by its
+  // value, DEL in the place of NUL, which is never counted here.
+  std::array<Finding, 32> controls_{};
+  std::array<std::uint8_t, 32> control_order_{};  // their places there, as first found
+  std::size_t control_kinds_ = 0;
   bool lone_lf_found_ = false;
   bool lf_in_line_found_ = false;
   std::size_t line_lfs_ = 0;  // LFs found in the line, up to two
@@ -512,6 +565,11 @@ std::string DescribeFinding(const Finding& f) {
              std::to_string(f.count + 1) + " on stay empty";
     case FindingKind::kEmptyList:
       return "the list is empty: " + EmptyListWords();
+    case FindingKind::kControlByte:
+      return Where(f) + ": the field holds " + DescribeControlByte(f.bytes[0]) +
+             "; the record keeps it as it is, for the MS-DOS programs that read it to print (" +
+             (f.count == 1 ? std::string("once") : std::to_string(f.count) + " times") +
+             " in the list's fields; reported once for this byte)";
   }
   return {};
 }
@@ -533,6 +591,7 @@ const char* FindingKindName(FindingKind kind) {
     case FindingKind::kNotText: return "not-text";
     case FindingKind::kCp850: return "cp850";
     case FindingKind::kCsv: return "csv";
+    case FindingKind::kControlByte: return "control-byte";
   }
   return "";
 }
@@ -559,6 +618,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
         if (reader.AtEnd()) break;
       }
       sink.Report(too_many);
+      scanner.ReportControlBytes();
       scanner.ReportWholeText();
       return {};
     }
@@ -637,6 +697,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     }
     break;
   }
+  scanner.ReportControlBytes();
   scanner.ReportWholeText();
   if (reader.AtEndMark()) {
     std::uint64_t line = reader.line(), column = reader.column();

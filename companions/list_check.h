@@ -49,6 +49,10 @@ enum class FindingKind : std::uint8_t {
   // A first line that names the fields as a row of CSV does: a table saved
   // by a spreadsheet. Reported alone, in place of what its rows would give.
   kCsv,
+  // A control byte in a field, other than a tab (and NUL and LF, which have
+  // findings of their own): one finding for each byte, where it is first,
+  // with the count of them all, when the list has been read.
+  kControlByte,
 };
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
@@ -62,11 +66,13 @@ struct Finding {
   const char* field;     // "name", "line2" ... "line8"; null for the list
   std::size_t capacity;  // of the field
   // kCut: bytes dropped; kAfterEndMark: bytes ignored; kShortGroup: lines
-  // the group has; kUtf8: lines of UTF-8 text.
+  // the group has; kUtf8: lines of UTF-8 text; kControlByte: the byte's
+  // places in fields.
   std::uint64_t count;
   // kUtf8: the character and its bytes (U+FEFF at line 1, column 1 for the
   // byte order mark);
-  // kWindows1252 and kCp850: the first byte that reads so, in `bytes`. kShortGroup: whether the one line
+  // kWindows1252 and kCp850: the first byte that reads so, in `bytes`;
+  // kControlByte: the byte. kShortGroup: whether the one line
   // the group has is blank.
   char32_t character;
   std::uint8_t bytes[4];
@@ -84,7 +90,7 @@ std::string DescribeFinding(const Finding& finding);
 // A short fixed name for each kind, for programs that read the findings:
 // "cut", "lone-lf", "lf-in-line", "utf8", "after-end-mark", "too-many",
 // "short-entry", "empty-list", "blank-line-groups", "not-text", "cr-cr-lf",
-// "windows-1252", "utf16", "cp850" and "csv".
+// "windows-1252", "utf16", "cp850", "csv" and "control-byte".
 const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.

@@ -42,6 +42,14 @@ FINDINGS = {
     "bytes after the Ctrl-Z": (ALPHA + b"\x1agarbage", [("9:1", b"the 7 bytes behind it")]),
     "an empty list": (b"", [("1:1", b"the list is empty")]),
     "a 513th entry": (ALPHA * 513, [("4097:1", b"entry 513 of 513 starts here")]),
+    "names full of ESC and BEL, a tab, a DEL beyond the field":
+        (group(b"\x1b]0;PWNED\x07\x1b[2J", b"a\tb") + b"\x7f" * 8 + b"A" * 12 + b"\x7f" +
+         b"\r\n" * 6 + group(b"x\x1b[5m", *[b""] * 7),
+         [("3:21", b"drops the last 1"), ("1:1", b"entry 1, name: the field holds byte 1Bh, ESC"),
+          ("1:10", b"byte 07h, BEL, which rings the bell"),
+          ("3:1", b"line3: the field holds byte 7Fh, DEL, which a terminal shows as nothing; "
+                  b"the record keeps it as it is, for the MS-DOS programs that read it to print "
+                  b"(8 times in the list's fields; reported once for this byte)")]),
 }
 
 

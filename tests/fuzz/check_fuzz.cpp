@@ -231,6 +231,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(after_mark == (!ref.too_many && ref.end_mark_with_bytes_behind ? 1u : 0u),
           "bytes behind the Ctrl-Z are reported");
 
+  // Each control byte in the part of a line that its field keeps, but a
+  // tab, NUL and LF, is one finding at its first place, counting them all.
+  struct Control {
+    std::uint64_t line = 0, column = 0, count = 0;
+  };
+  Control controls[128];
+  for (const Reference::Line& line : ref.lines) {
+    std::size_t kept = std::min(line.length, kCapacities[line.field]);
+    for (std::size_t i = 0; i < kept; ++i) {
+      auto byte = static_cast<std::uint8_t>(line.text[i]);
+      if ((byte >= 0x20 && byte != 0x7F) || byte == 0 || byte == '\t' || byte == '\n') continue;
+      if (controls[byte].count++ == 0) controls[byte] = {line.number, i + 1, 1};
+    }
+  }
+  std::size_t control_findings = 0;
+  for (const Finding& f : whole.findings) {
+    if (f.kind != FindingKind::kControlByte) continue;
+    ++control_findings;
+    const Control& wanted = controls[f.bytes[0] & 0x7F];
+    Require(f.byte_count == 1 && f.line == wanted.line && f.column == wanted.column &&
+                f.count == wanted.count,
+            "a control byte is reported at its first place, with its count");
+  }
+  Require(control_findings == static_cast<std::size_t>(std::count_if(
+                                  std::begin(controls), std::end(controls),
+                                  [](const Control& c) { return c.count > 0; })),
+          "every control byte in a field is reported, once");
+
   if (whole.findings.empty()) {
     ReadOutcome read = ReadListFromMemory(list, 1 << 20);
     Require(!read.status, "a clean list converts");
