@@ -483,9 +483,9 @@ void ListBuilder::WarnOfControlGlyphs() {
     std::sort(g.entries.begin(), g.entries.end());
     g.entries.erase(std::unique(g.entries.begin(), g.entries.end()), g.entries.end());
     Report(false, [&] {
+      std::string times = g.count == 1 ? "once" : std::to_string(g.count) + " times";
       std::string words = DescribeCharacter(g.code) + " stands for " +
-                          DescribeControlByte(g.byte) + ": it is written as that byte; " +
-                          (g.count == 1 ? std::string("once") : std::to_string(g.count) + " times") +
+                          DescribeControlByte(g.byte) + ": it is written as that byte; " + times +
                           ", in " + EntriesNamed(g.entries) + " (reported once)";
       std::optional<std::string_view> look_alike = GlyphSubstituteFor(g.code);
       if (look_alike) words += "; with --substitute it becomes " + ShownText(*look_alike);
