@@ -22,6 +22,7 @@ skipped, with status 77.
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -368,6 +369,34 @@ def table(needed, machine):
                 files.get("BBSLIST.INF") == record(name))
     table.append(Case("a name's controls on the console", {"BBSLIST.DAT": group(name, *[b""] * 7)},
                       console=True, expect=shown_safely))
+
+    # On the console each "Found: " line shows as soon as it is complete:
+    # the screen in the middle of the reading holds the names read so far,
+    # in order, and no "Done!"; after a Ctrl-C there, they stay.
+    many = [b"Entry %04d" % k for k in range(1, 513)]
+    long_lines = b"".join(group(n, b"2", b"3", b"4", b"5", b"6" * 80, b"7" * 80, b"8" * 80)
+                          for n in many)
+
+    def names_shown(screen):
+        numbers = [int(n) for n in re.findall(rb"Found: Entry (\d{4})", screen)]
+        consecutive = numbers == list(range(numbers[0], numbers[0] + len(numbers))) if numbers \
+            else False
+        return numbers if consecutive and len(numbers) >= 20 and numbers[-1] < 512 else None
+
+    def shown_while_reading(status, screen, files):
+        return (status == 0 and names_shown(screen) is not None and b"Done!" not in screen and
+                files.get("BBSLIST.INF") == b"".join(
+                    record(n, b"2", b"3", b"4", b"5", b"6" * 80, b"7" * 80, b"8" * 80)
+                    for n in many))
+    table.append(Case("the console shows each name while the list is read",
+                      {"BBSLIST.DAT": long_lines}, testrun="/P:3F:4", console=True,
+                      machines={"FreeDOS"}, expect=shown_while_reading))
+    table.append(Case("the console keeps the names shown before a Ctrl-C",
+                      {"BBSLIST.DAT": long_lines, "BBSLIST.INF": OLD}, testrun="/B:3F:4",
+                      console=True, machines={"FreeDOS"},
+                      expect=lambda status, screen, files: (
+                          status == 255 and names_shown(screen) is not None and
+                          files.get("BBSLIST.INF") == OLD)))
 
     # A processor older than a 386, and a DOS older than 3.0; DOS 1
     # answers the version 0 and has no exit status.

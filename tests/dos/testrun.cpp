@@ -9,7 +9,8 @@
 // in the middle of a run, and hold memory, each for the run alone.
 //
 // usage: TESTRUN STATUSFILE [/H] [/T:COUNT] [/V:MAJOR.MINOR] [/B:FF:N]
-//                [/M:PARAGRAPHS] [/G:PARAGRAPHS] [/A:STRATEGY] PROGRAM [ARGUMENTS]
+//                [/M:PARAGRAPHS] [/G:PARAGRAPHS] [/A:STRATEGY] [/S:FILE [/P:FF:N]]
+//                PROGRAM [ARGUMENTS]
 //   /H        the program starts with no free file handle
 //   /T:COUNT  runs the program COUNT times and adds the BIOS clock ticks
 //             the runs took (18.2 a second) to the status file
@@ -28,6 +29,8 @@
 //             its own strategy again after
 //   /S:FILE   after the run, the characters of the text screen, 25 lines
 //             of 80, are written to FILE, each line ended by CR LF
+//   /P:FF:N   the screen that /S writes is the one of the moment the program
+//             makes its N-th INT 21h call with AH=FF: while it runs
 // The status file gets the last exit status, or "exec N" when DOS could
 // not start the program, with error N.
 #include <cstddef>
@@ -74,6 +77,10 @@ std::uint8_t testrun_version_set;
 std::uint16_t testrun_version;  // AL the major, AH the minor number
 std::uint8_t testrun_break_function;
 std::uint16_t testrun_break_countdown;  // 0: no break to press
+std::uint8_t testrun_peek_function;
+std::uint16_t testrun_peek_countdown;  // 0: no screen to keep
+std::uint8_t testrun_peeked;           // the screen is kept
+std::uint8_t testrun_peek_screen[25 * 80 * 2];  // characters and attributes
 std::uint32_t testrun_old_int21;        // offset, then segment
 void testrun_int21();
 // Runs testrun_program; returns DOS's error in the low half, with bit 16
@@ -101,13 +108,41 @@ testrun_int21:
   xorw %bx, %bx
   xorw %cx, %cx
   iretw
+  # Goes on at `past` unless this is the call that `countdown` counts down
+  # to, the last of those with AH=`function`.
+  .macro at_call function, countdown, past
+  cmpb %cs:\function, %ah
+  jne \past
+  cmpw $0, %cs:\countdown
+  je \past
+  decw %cs:\countdown
+  jnz \past
+  .endm
 1:
-  cmpb %cs:testrun_break_function, %ah
-  jne 9f
-  cmpw $0, %cs:testrun_break_countdown
-  je 9f
-  decw %cs:testrun_break_countdown
-  jnz 9f
+  at_call testrun_peek_function, testrun_peek_countdown, 2f
+  # The screen as it is now, into this program's own segment.
+  pushw %ds
+  pushw %es
+  pushw %si
+  pushw %di
+  pushw %cx
+  pushw %cs
+  popw %es
+  movw $0xb800, %si
+  movw %si, %ds
+  xorw %si, %si
+  movw $testrun_peek_screen, %di
+  movw $4000, %cx
+  cld
+  rep movsb
+  popw %cx
+  popw %di
+  popw %si
+  popw %es
+  popw %ds
+  movb $1, %cs:testrun_peeked
+2:
+  at_call testrun_break_function, testrun_break_countdown, 9f
   pushw %ax
   pushw %cx
   movw $0x0500, %ax
@@ -406,7 +441,7 @@ char screen_file[128];
 char screen[25 * 82];
 
 // The characters of the colour text screen at B800:0000, without their
-// attributes.
+// attributes, or of the screen kept while the program ran.
 void WriteScreen() {
   std::size_t at = 0;
   for (unsigned cell = 0; cell < 25 * 80; ++cell) {
@@ -418,6 +453,7 @@ void WriteScreen() {
         : "=a"(c)
         : "b"(static_cast<std::uint16_t>(cell * 2))
         : "memory");
+    if (testrun_peeked) c = static_cast<char>(testrun_peek_screen[cell * 2]);
     screen[at++] = c;
     if (cell % 80 == 79) screen[at++] = '\r', screen[at++] = '\n';
   }
@@ -454,6 +490,11 @@ int main() {
       hook = true;
       testrun_break_function = static_cast<std::uint8_t>(HexNumber(testrun_program + 3));
       testrun_break_countdown =
+          static_cast<std::uint16_t>(Number(After(testrun_program + 3, ':')));
+    } else if (StartsWith(testrun_program, "/P:")) {
+      hook = true;
+      testrun_peek_function = static_cast<std::uint8_t>(HexNumber(testrun_program + 3));
+      testrun_peek_countdown =
           static_cast<std::uint16_t>(Number(After(testrun_program + 3, ':')));
     } else if (StartsWith(testrun_program, "/S:")) {
       std::size_t n = 0;
