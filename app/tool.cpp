@@ -10,7 +10,6 @@
 #include "charset/utf8.h"
 #include "common/console.h"
 #include "common/device_gate.h"
-#include "common/hex.h"
 #include "common/terminal_controls.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
@@ -148,9 +147,11 @@ void SayTo(std::string_view program, std::string_view message) {
 void WriteError(std::string_view text) {
   platform::ToolOs& os = platform::CurrentToolOs();
   platform::Device device = os.DeviceOn(platform::StandardStream::kError);
-  bool escaped = false;
   std::string gated;
   if (device != platform::Device::kNone) {
+    // The messages escape what they show of the input already: what the
+    // gate escapes besides goes unsaid.
+    bool escaped = false;
     gated = GatedText(text, device, escaped);
     text = gated;
   }
@@ -184,15 +185,13 @@ std::string GatedText(std::string_view text, platform::Device device, bool& esca
     }
     Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
     if (c.kind != Utf8Char::kValid) {
-      out += "\\x";
-      AppendHex(out, bytes[i], 2, HexCase::kLower);
+      out += EscapedByte(bytes[i]);
       escaped = true;
       ++i;
       continue;
     }
     if (TerminalActsOn(c.code) || (device == platform::Device::kEightBit && c.code >= 0x80)) {
-      out += c.code < 0x80 ? "\\x" : "\\u";
-      AppendHex(out, c.code, c.code < 0x80 ? 2 : 4, HexCase::kLower);
+      out += EscapedCharacter(c.code);
       escaped = true;
     } else {
       out.append(text.substr(i, c.length));
@@ -274,7 +273,9 @@ bool WriteOutOrSay(std::string_view program, std::string_view text, Output form)
     bool changed = false;
     gated = form == Output::kBytes ? GatedList(text, device, changed)
                                    : GatedText(text, device, changed);
-    if (changed) NoteGate(form == Output::kBytes ? GateNote::kBytesMasked : GateNote::kTextEscaped);
+    if (changed) {
+      NoteGate(form == Output::kBytes ? GateNote::kBytesMasked : GateNote::kTextEscaped);
+    }
     text = gated;
   }
   platform::WriteOutcome outcome =

@@ -9,14 +9,35 @@
 
 bool IsUnsafeToShow(char32_t code) { return TerminalActsOn(code); }
 
-std::string ShownCharacter(char32_t code) {
-  std::string out;
-  if (!IsUnsafeToShow(code)) {
-    AppendUtf8(code, out);
-    return out;
-  }
+namespace {
+
+void AppendEscape(char32_t code, std::string& out) {
   out += code < 0x80 ? "\\x" : "\\u";
   AppendHex(out, code, code < 0x80 ? 2 : 4, HexCase::kLower);
+}
+
+}  // namespace
+
+std::string EscapedCharacter(char32_t code) {
+  std::string out;
+  AppendEscape(code, out);
+  return out;
+}
+
+std::string EscapedByte(std::uint8_t byte) {
+  std::string out = "\\x";
+  AppendHex(out, byte, 2, HexCase::kLower);
+  return out;
+}
+
+std::string ShownCharacter(char32_t code) {
+  // One string returned on every path, which the compiler builds in place.
+  std::string out;
+  if (IsUnsafeToShow(code)) {
+    AppendEscape(code, out);
+  } else {
+    AppendUtf8(code, out);
+  }
   return out;
 }
 
@@ -28,8 +49,7 @@ std::size_t AppendShown(std::string_view text, std::size_t at, std::string& out)
   auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   Utf8Char c = DecodeUtf8(bytes + at, text.size() - at);
   if (c.kind != Utf8Char::kValid) {
-    out += "\\x";
-    AppendHex(out, bytes[at], 2, HexCase::kLower);
+    out += EscapedByte(bytes[at]);
     return at + 1;
   }
   out += ShownCharacter(c.code);

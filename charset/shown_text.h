@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ bool IsUnsafeToShow(char32_t code);
 // `code` as it is safe to show: itself, or for an unsafe character an
 // escape such as \x1b or \u202e.
 std::string ShownCharacter(char32_t code);
+
+// The escape of `code`, whatever it is: \x1b for ASCII, \u202e beyond.
+std::string EscapedCharacter(char32_t code);
+// The escape of a byte that is not UTF-8: \xc3.
+std::string EscapedByte(std::uint8_t byte);
 
 // `code` shown for a person: the character and its number, as "ü (U+00FC)",
 // the character as an escape where a terminal would act on it.
