@@ -270,6 +270,12 @@ def cp437_text(data):
     return data.decode("cp437").encode("utf-8")
 
 
+def windows_text(data):
+    """Text as the Windows programs write it to a file or a pipe: an LF
+    that no CR stands before gets one, as Windows programs end lines."""
+    return re.sub(rb"(?<!\r)\n", b"\r\n", data)
+
+
 def with_glyphs(text):
     return "".join(GLYPHS[ord(c) - 1] if 0 < ord(c) < 32 else GLYPHS[31] if c == "\x7f" else c
                    for c in text)
@@ -293,10 +299,11 @@ def records_as_texts(listing):
     return [[field.decode("cp437") for field in entry] for entry in fields_of(listing)]
 
 
-def cases(listing):
+def cases(listing, windows):
     """Each case: its name, the program, its arguments, the form of its
     standard output, and what its files must hold: a check of (stdout,
-    stderr) written to files."""
+    stderr) written to files. `windows`: the programs are the Windows ones,
+    whose text gets CR LF line ends."""
     names = [text for _, text in CORPUS]
     texts = records_as_texts(listing)
 
@@ -308,7 +315,8 @@ def cases(listing):
         expect("the dump's list", (out, err), (listing, b""))
 
     def decoded(data):
-        return lambda out, err: expect("Python's cp437", (out, err), (cp437_text(data), b""))
+        text = windows_text(cp437_text(data)) if windows else cp437_text(data)
+        return lambda out, err: expect("Python's cp437", (out, err), (text, b""))
 
     def as_json(out, err):
         got = [[entry[label] for label in LABELS] for entry in json.loads(out)]
@@ -431,7 +439,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="bbslist-terminal-")
     try:
         listing = lay_out(folder, programs, emulator)
-        for name, program, args, form, written_right in cases(listing):
+        for name, program, args, form, written_right in cases(listing, wine):
             for where, env in locales:
                 what = f"{name}, {where}"
                 if options.only and options.only not in what:
