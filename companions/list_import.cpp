@@ -812,6 +812,15 @@ JsonText DecodeJsonText(std::string_view input) {
     json.text = input;
   }
   if (json.text.starts_with(kUtf8Mark)) json.text.remove_prefix(kUtf8Mark.size());
+  // One mark is left out; the JSON library would leave out a second one
+  // too, which is no JSON but a character in front of it.
+  if (!json.fault && json.text.starts_with(kUtf8Mark)) {
+    ImportMessage message;
+    message.error = true;
+    message.kind = ImportKind::kNotJson;
+    message.text = "a second byte order mark, which is no JSON";
+    json.fault = std::move(message);
+  }
   return json;
 }
 

@@ -363,6 +363,8 @@ TEST(ImportJson, ReadsWhatTheDumpWrites) {
       {"escapes and code page 437", R"([{"name": "\u2554\u2550\u2557 Caf\u00e9", "line2": "t\tb\nc"}])",
        Lines({"\xc9\xcd\xbb Caf\x82", "t\tb\nc"}), {}},
       {"a byte order mark", "\xEF\xBB\xBF[{\"name\": \"a\"}]", Lines({"a"}), {}},
+      {"a second byte order mark is no JSON", "\xEF\xBB\xBF\xEF\xBB\xBF[]", "",
+       {{true, 1, 1, "a second byte order mark"}}},
       {"a value other than 0", "[{\"name\": \"a\",\n \"value\": 7}]", Lines({"a"}),
        {{false, 2, 2, "entry 1: value is 7, which a list cannot carry"}}},
       {"a text longer than its field", R"([{"line5": "12345678"}])", Lines({"", "", "", "", "12345678"}),

@@ -207,8 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(cr_cr_lf == (any_cr_cr_lf ? 1u : 0u), "CR CR LF line ends are reported, once");
   Require(too_many == (ref.too_many ? 1u : 0u), "a 513th entry is reported");
   if (!ref.too_many) {
-    Require(not_text == (list.find('\0') != std::string::npos ? 1u : 0u),
-            "a NUL byte is reported, once");
+    // Behind the end mark, NULs and Ctrl-Zs alone are the padding of a
+    // disk's sector, no sign of a file that is not text.
+    std::size_t mark = std::min(list.find('\x1a'), list.size());
+    std::string behind = list.substr(std::min(mark + 1, list.size()));
+    bool nul = list.substr(0, mark).find('\0') != std::string::npos ||
+               (behind.find('\0') != std::string::npos &&
+                behind.find_first_not_of(std::string("\0\x1a", 2)) != std::string::npos);
+    Require(not_text == (nul ? 1u : 0u), "a NUL byte is reported, once");
   }
   // A group whose name is blank while the list goes on behind it is the
   // shift of blank lines between groups, reported once and first when it
