@@ -61,6 +61,11 @@ class FindingPrinter final : public FindingSink {
         out_ += "null";
       }
       out_ += ", \"count\": " + std::to_string(finding.count);
+      if (finding.kind == FindingKind::kBlankLineGroups) {
+        out_ += ", \"shape\": \"";
+        out_ += BlankLineShapeName(finding.blank_lines.shape());
+        out_ += '"';
+      }
       if (finding.kind == FindingKind::kCut) {
         out_ += ", \"dropped\": ";
         AppendJsonString({reinterpret_cast<const char*>(finding.dropped), finding.dropped_size},

@@ -23,8 +23,9 @@ namespace {
 
 constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
-    "usage: bbslist-import [--from text|json|csv] [--encoding ENCODING] [--paragraphs]\n"
-    "                      [--substitute] [--substitute-file FILE] [--format text|json]\n"
+    "usage: bbslist-import [--from text|json|csv] [--encoding ENCODING]\n"
+    "                      [--paragraphs | --blank-between] [--substitute]\n"
+    "                      [--substitute-file FILE] [--format text|json]\n"
     "                      [--output FILE | --split] [--quiet] [INPUT]\n"
     "       bbslist-import --edits EDITS [--substitute] [--substitute-file FILE]\n"
     "                      [--format text|json] [--output FILE | --split] [--quiet] [LIST]\n";
@@ -43,6 +44,8 @@ constexpr char kHelp[] =
     "                  (read as windows-1252), as iconv and Python spell them;\n"
     "                  UTF-16 with a byte order mark is read as such\n"
     "  --paragraphs    a blank line ends an entry, in place of every eight lines\n"
+    "  --blank-between eight lines an entry, blank ones too, and blank lines\n"
+    "                  between the entries\n"
     "  --substitute    a character that code page 437 lacks becomes the nearest\n"
     "                  one it has, such as a for \xc3\xa3 or EUR for \xe2\x82\xac, with a\n"
     "                  warning\n"
@@ -350,7 +353,7 @@ int Import(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
                            "--substitute-file"},
-                    {"--paragraphs", "--substitute", "--quiet", "--split"});
+                    {"--paragraphs", "--substitute", "--quiet", "--split", "--blank-between"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
   // --format is how the messages are given; a form of input given there
@@ -378,24 +381,32 @@ int Import(std::span<const std::string_view> args) {
     }
   }
   how.paragraphs = options.flags.contains("--paragraphs");
+  how.blank_between = options.flags.contains("--blank-between");
   how.substitute = options.flags.contains("--substitute");
   how.any_count = options.flags.contains("--split");
   if (how.any_count && options.values.contains("--output") && options.wrong.empty()) {
     options.wrong = "--split writes BBSLIST1.DAT, BBSLIST2.DAT ... in the current folder, and "
                     "takes no --output";
   }
-  if (from_json && options.wrong.empty() &&
-      (how.paragraphs || options.values.contains("--encoding"))) {
-    options.wrong = "--encoding and --paragraphs are for text, not for --from json";
+  bool shaped = how.paragraphs || how.blank_between;
+  if (how.paragraphs && how.blank_between && options.wrong.empty()) {
+    options.wrong = "--paragraphs and --blank-between are two ways to read blank lines; "
+                    "give one";
   }
-  if (from_csv && options.wrong.empty() && how.paragraphs) {
-    options.wrong = "--paragraphs is for text, not for --from csv, where a row is an entry";
+  if (from_json && options.wrong.empty() && (shaped || options.values.contains("--encoding"))) {
+    options.wrong =
+        "--encoding, --paragraphs and --blank-between are for text, not for --from json";
+  }
+  if (from_csv && options.wrong.empty() && shaped) {
+    options.wrong =
+        "--paragraphs and --blank-between are for text, not for --from csv, where a row is "
+        "an entry";
   }
   auto edits = options.values.find("--edits");
   if (edits != options.values.end() && options.wrong.empty() &&
-      (how.paragraphs || options.values.contains("--encoding") ||
-       options.values.contains("--from"))) {
-    options.wrong = "--edits changes a list, and takes no --from, --encoding or --paragraphs";
+      (shaped || options.values.contains("--encoding") || options.values.contains("--from"))) {
+    options.wrong = "--edits changes a list, and takes no --from, --encoding, --paragraphs or "
+                    "--blank-between";
   }
   if (edits != options.values.end() && options.wrong.empty() && edits->second == "-" &&
       options.operand.value_or("-") == "-") {

@@ -70,6 +70,8 @@ enum class ImportKind : std::uint8_t {
   kToTerminal,       // an error: the list would go to a terminal, with no --output
   kLf,               // an error: an LF, given as its glyph, inside a text
   kControlGlyph,     // a warning: a glyph written as the control byte it stands for
+  // Added since, errors and warnings alike (each says which it is):
+  kBlankBetween,     // paragraphs asked of entries of eight with blank lines between them
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

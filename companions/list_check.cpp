@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "charset/cp437.h"
@@ -68,6 +69,20 @@ bool HoldsControl(const std::uint8_t* bytes, std::size_t size) {
   return false;
 }
 
+// Tells whether a line's text is blank, spaces and tabs alone, looking at
+// its bytes up to the first that is neither.
+class BlankTest final : public LineWatcher {
+ public:
+  void Start() { blank_ = true; }
+  void Text(const std::uint8_t* from, std::size_t size, std::size_t) override {
+    for (std::size_t i = 0; blank_ && i < size; ++i) blank_ = from[i] == ' ' || from[i] == '\t';
+  }
+  bool blank() const { return blank_; }
+
+ private:
+  bool blank_ = true;
+};
+
 // Watches the text of each line for what only shows in its bytes: an LF,
 // UTF-8, Windows-1252 and UTF-16. A line counts as UTF-8 when every byte
 // beyond ASCII in it belongs to a UTF-8 character: code page 437 text such
@@ -93,10 +108,12 @@ class TextScanner final : public LineWatcher {
     first_ = {};
     pending_size_ = 0;
     line_lfs_ = 0;
+    blank_.Start();
     evidence_.StartLine(line);
   }
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
+    blank_.Text(from, size, plain);
     KeepStart(from, size);
     KeepHead(from, size);
     KeepDropped(from, size);
@@ -182,6 +199,9 @@ class TextScanner final : public LineWatcher {
     std::uint64_t line_, column_;
     bool nul_ = false, other_ = false;
   };
+
+  // Whether the line's text is blank: empty, or spaces and tabs alone.
+  bool blank() const { return blank_.blank(); }
 
   // The first bytes of the line beyond its field, which the converter drops.
   const std::uint8_t* dropped() const { return dropped_; }
@@ -380,6 +400,7 @@ class TextScanner final : public LineWatcher {
   std::array<Finding, 32> controls_{};
   std::array<std::uint8_t, 32> control_order_{};  // their places there, as first found
   std::size_t control_kinds_ = 0;
+  BlankTest blank_;
   bool lone_lf_found_ = false;
   bool lf_in_line_found_ = false;
   std::size_t line_lfs_ = 0;  // LFs found in the line, up to two
@@ -434,6 +455,9 @@ class HoldingSink final : public FindingSink {
     Release();
   }
 
+  // Holds what comes from now on, until the next release.
+  void Hold() { holding_ = true; }
+
   // Drops what is held.
   void Discard() { held_.clear(); }
 
@@ -480,7 +504,8 @@ std::string DescribeFinding(const Finding& f) {
              "a list (a record file, perhaps, or a picture), though the converter reads it "
              "as one";
     case FindingKind::kBlankLineGroups:
-      return DescribeBlankName(f.line, f.entry) + "make the list with bbslist-import --paragraphs";
+      return DescribeBlankName(f.line, f.entry, f.blank_lines,
+                               "make the list with bbslist-import ");
     case FindingKind::kLoneLf:
       return Where(f) +
              ": LF without a CR in front of it, which the converter does not take as a "
@@ -553,8 +578,9 @@ std::string DescribeFinding(const Finding& f) {
     case FindingKind::kTooMany:
       return EntryPlace(f.entry) + " of " + std::to_string(f.count) +
              " starts here, but the converter holds at most " + std::to_string(kTableSlots) +
-             " entries: it stops "
-             "with status 1 and writes no BBSLIST.INF; split the list";
+             " entries: it stops with status 1 and writes no BBSLIST.INF; " +
+             (f.blank ? "the lines from here to the end are blank: delete them"
+                      : "split the list");
     case FindingKind::kShortGroup:
       if (f.count == 1 && f.blank) {
         return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
@@ -600,7 +626,16 @@ namespace {
 
 // Reads the entries of the list, reporting what is found in each.
 platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingSink& sink) {
-  bool shift_reported = false;
+  // Blank lines between the groups, found at the first, and reported when
+  // the whole list tells where its blank lines stand; the findings after
+  // it wait for it.
+  std::optional<Finding> shift;
+  BlankLines blank_lines;
+  auto said_of_whole_list = [&] {
+    if (!shift) return;
+    shift->blank_lines = blank_lines;
+    sink.ReportFirst(*shift);
+  };
   // A line that ended at a CR without an LF, and where: the first half of
   // a CR CR LF line end, if an empty line ended by CR LF follows.
   bool lone_cr = false;
@@ -609,20 +644,29 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {
       Finding too_many = ListFinding(FindingKind::kTooMany, reader.line(), 1, entry);
+      too_many.blank = true;
       // The entries the list holds in all, counted as the converter would
       // read them on, so that a front end can show and split them.
       ListEntry scratch;
+      BlankTest blank;
       for (too_many.count = entry;; ++too_many.count) {
-        ForEachTextField(scratch, [&](const char*, auto& field) { reader.ReadLine(field); });
+        ForEachTextField(scratch, [&](const char*, auto& field) {
+          blank.Start();
+          LineInfo info = reader.ReadLine(field, &blank);
+          if (info.length == 0 && info.end != LineEnd::kCr) return;  // no line
+          blank_lines.Line(info.line, blank.blank());
+          too_many.blank = too_many.blank && blank.blank();
+        });
         if (!reader.error().ok()) return reader.error();
         if (reader.AtEnd()) break;
       }
+      said_of_whole_list();
       sink.Report(too_many);
       scanner.ReportControlBytes();
       scanner.ReportWholeText();
       return {};
     }
-    if (entry == kHeldEntries + 1) sink.Release();
+    if (entry == kHeldEntries + 1 && !shift) sink.Release();
     std::uint64_t first_line = reader.line();
     std::size_t lines = 0;
     bool blank = false;
@@ -659,6 +703,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
       // end of the list cuts off read as empty.
       if (info.length > 0 || info.end == LineEnd::kCr) {
         if (++lines == 1) blank = info.length == 0;
+        blank_lines.Line(info.line, scanner.blank());
       }
       if (is_name) {
         blank_name = info.length == info.kept &&
@@ -681,10 +726,9 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
       sink.ReportFirst(ListFinding(FindingKind::kCsv, 1, 1, 0));
       return {};
     }
-    if (blank_name && (text_after_name || !at_end) && !shift_reported) {
-      shift_reported = true;
-      Finding shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
-      sink.ReportFirst(shift);
+    if (blank_name && (text_after_name || !at_end) && !shift) {
+      shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
+      sink.Hold();
     }
     if (!at_end) continue;
     if (lines == 0) {
@@ -697,6 +741,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     }
     break;
   }
+  said_of_whole_list();
   scanner.ReportControlBytes();
   scanner.ReportWholeText();
   if (reader.AtEndMark()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "companions/blank_line_shape.h"
 #include "list/list_reader.h"
 #include "platform/os.h"
 
@@ -73,11 +74,13 @@ struct Finding {
   // byte order mark);
   // kWindows1252 and kCp850: the first byte that reads so, in `bytes`;
   // kControlByte: the byte. kShortGroup: whether the one line
-  // the group has is blank.
+  // the group has is blank; kTooMany: whether every line from there on is.
   char32_t character;
   std::uint8_t bytes[4];
   std::size_t byte_count;
   bool blank;
+  // kBlankLineGroups: where the blank lines of the whole list stand.
+  BlankLines blank_lines;
   // kCut: the first bytes dropped, as the list holds them.
   std::uint8_t dropped[kDroppedSample];
   std::size_t dropped_size;

@@ -13,6 +13,7 @@
 #include "charset/utf8.h"
 #include "charset/windows1252.h"
 #include "common/hex.h"
+#include "companions/blank_line_shape.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
@@ -293,6 +294,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kToTerminal: return "to-terminal";
     case ImportKind::kLf: return "lf";
     case ImportKind::kControlGlyph: return "control-glyph";
+    case ImportKind::kBlankBetween: return "blank-between";
   }
   return "";
 }
@@ -601,8 +603,39 @@ namespace {
 // paragraph each.
 class TextLines {
  public:
-  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how)
-      : builder_(builder), decoded_(decoded), how_(how) {}
+  // `blank_lines` are the blank lines of all the lines to come, and
+  // `last_text` the last line that is not blank.
+  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how,
+            const BlankLines& blank_lines, std::uint64_t last_text)
+      : builder_(builder), decoded_(decoded), how_(how), blank_lines_(blank_lines),
+        last_text_(last_text) {}
+
+  // Whether the lines can be read as asked: paragraphs would split entries
+  // of eight lines at their empty fields.
+  bool Readable() {
+    if (!how_.paragraphs || blank_lines_.shape() != BlankLineShape::kBetweenEntries) return true;
+    std::uint64_t line = blank_lines_.empty_field_line();
+    ImportMessage message;
+    message.error = true;
+    message.kind = ImportKind::kBlankBetween;
+    message.options = {"--blank-between"};
+    std::string shape = "the list is entries of eight lines with blank lines between them";
+    if (line != 0) {
+      message.at = {line, 1};
+      message.entry = blank_lines_.empty_field_entry();
+      message.text = "line " + std::to_string(line) + " is blank inside " +
+                     EntryPlace(message.entry) + ", where " + shape +
+                     ", and is its empty field: a blank line ending each entry would split "
+                     "it; import the list with --blank-between";
+    } else {
+      message.at = {blank_lines_.ninth_line(), 1};
+      message.text = shape + ", which paragraphs of at most eight lines are not (line " +
+                     std::to_string(blank_lines_.ninth_line()) +
+                     " would be the ninth of one): import it with --blank-between";
+    }
+    builder_.Say(std::move(message));
+    return false;
+  }
 
   // Takes line `number`; false when the import cannot go on.
   bool Take(std::string_view line, std::uint64_t number, bool cr_run) {
@@ -624,8 +657,8 @@ class TextLines {
       message.kind = ImportKind::kBlankLineGroups;
       message.at = {blank_before, 1};
       message.entry = entries_;
-      message.options = {"--paragraphs"};
-      message.text = DescribeBlankName(blank_before, entries_) + "import with --paragraphs";
+      if (const char* option = BlankLineOption(blank_lines_.shape())) message.options = {option};
+      message.text = DescribeBlankName(blank_before, entries_, blank_lines_, "import it with ");
       builder_.Say(std::move(message));
     }
     if (how_.paragraphs) {
@@ -639,6 +672,21 @@ class TextLines {
                           " has a ninth line here: an entry holds 8, and a blank line ends it");
         return false;
       }
+    } else if (how_.blank_between) {
+      // The fields a last entry lacks are empty all the same.
+      if (number > last_text_) return true;
+      if (field_ == kTextFields) {
+        if (!blank) {
+          builder_.Fail(ImportKind::kNinthLine, {number, 1},
+                        "entry " + std::to_string(entries_) +
+                            " has a ninth line here: an entry holds 8, and with "
+                            "--blank-between a blank line follows it");
+          return false;
+        }
+        field_ = 0;
+        return true;
+      }
+      if (field_ == 0 && blank) return true;  // between the entries
     } else if (field_ == kTextFields) {
       field_ = 0;
     }
@@ -647,10 +695,13 @@ class TextLines {
       if (++entries_ > kTableSlots && !how_.any_count) {
         builder_.Fail(ImportKind::kTooMany, {number, 1},
                       "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
-                          ListLimit());
+                          ListLimit() +
+                          (number > last_text_
+                               ? "; the lines from here to the end are blank: delete them"
+                               : ""));
         return false;
       }
-      blank_name_ = !how_.paragraphs && blank ? number : 0;
+      blank_name_ = !how_.paragraphs && !how_.blank_between && blank ? number : 0;
       if (how_.paragraphs && blank_run_ > 0) {
         gap_ = {blank_at_, blank_run_, lines_before_gap_, entries_ - 1};
       }
@@ -666,7 +717,7 @@ class TextLines {
                     "the input is empty, and so is the list: " + EmptyListWords());
     } else if (how_.paragraphs) {
       EndParagraph(entry_line_);
-    } else if (field_ < kTextFields && !builder_.failed()) {
+    } else if (field_ > 0 && field_ < kTextFields && !builder_.failed()) {
       ImportMessage message;
       message.kind = ImportKind::kShortLast;
       message.at = {entry_line_, 1};
@@ -727,8 +778,8 @@ class TextLines {
           " lines; entry " + std::to_string(gap_.entry + 1) + ", of the " +
           std::to_string(lines) + " lines after it, would fit in the same entry with it: if " +
           "it stands for an empty field, the two are one entry, which paragraphs cannot " +
-          "hold; write each entry as its eight lines, empty ones too, without --paragraphs " +
-          "(reported once)";
+          "hold; write each entry as its eight lines, empty ones too, with blank lines " +
+          "between the entries, and import it with --blank-between (reported once)";
       builder_.Say(std::move(message));
     }
     gap_ = {};
@@ -740,6 +791,8 @@ class TextLines {
   ListBuilder& builder_;
   const DecodedText& decoded_;
   const TextImport& how_;
+  const BlankLines& blank_lines_;
+  std::uint64_t last_text_;
   std::size_t entries_ = 0;       // entries begun
   std::size_t field_ = 0;         // the next field of the last of them
   std::uint64_t entry_line_ = 1;  // the line it began on
@@ -789,10 +842,20 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   std::string_view text = decoded.text;
-  TextLines lines(builder, decoded, how);
-  ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
-    return lines.Take(line, number, cr_run);
+  BlankLines blank_lines;
+  std::uint64_t last_text = 0;
+  ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool) {
+    bool blank = IsBlankLine(line);
+    blank_lines.Line(number, blank);
+    if (!blank) last_text = number;
+    return true;
   });
+  TextLines lines(builder, decoded, how, blank_lines, last_text);
+  if (lines.Readable()) {
+    ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
+      return lines.Take(line, number, cr_run);
+    });
+  }
   if (!builder.failed()) lines.Finish();
   ImportResult result = builder.Finish();
   result.no_text = lines.no_text();

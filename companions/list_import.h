@@ -54,6 +54,9 @@ struct TextImport {
   // A blank line (empty, or spaces and tabs alone) ends an entry, in place
   // of eight lines making one.
   bool paragraphs = false;
+  // Eight lines make an entry, blank ones too, and blank lines stand
+  // between the entries.
+  bool blank_between = false;
   // A character without a code page 437 form becomes its substitute.
   bool substitute = false;
   // With `substitute`, the user's own substitutes, if any.

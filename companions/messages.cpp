@@ -28,10 +28,41 @@ std::string EmptyListWords() {
   return "the converter still makes one entry, with every field empty";
 }
 
-std::string DescribeBlankName(std::uint64_t line, std::size_t entry) {
-  return "line " + std::to_string(line) + " is blank, and the converter takes it as the name "
-         "of " + EntryPlace(entry) + ", so that every line after it fills the field after "
-         "the one it was meant for; if blank lines stand between the entries, ";
+const char* BlankLineOption(BlankLineShape shape) {
+  switch (shape) {
+    case BlankLineShape::kBetweenEntries: return "--blank-between";
+    case BlankLineShape::kParagraphs: return "--paragraphs";
+    case BlankLineShape::kNeither: break;
+  }
+  return nullptr;
+}
+
+std::string DescribeBlankName(std::uint64_t line, std::size_t entry, const BlankLines& lines,
+                              std::string_view remedy) {
+  std::string words = "line " + std::to_string(line) +
+                      " is blank, and the converter takes it as the name of " +
+                      EntryPlace(entry) +
+                      ", so that every line after it fills the field after the one it was "
+                      "meant for; if blank lines stand between the entries, ";
+  const char* named = BlankLineOption(lines.shape());
+  std::string option = std::string(remedy) + (named != nullptr ? named : "");
+  switch (lines.shape()) {
+    case BlankLineShape::kBetweenEntries:
+      return words + "the list reads as entries of eight lines with blank lines between them: " +
+                     option + ", which keeps a blank line inside an entry "
+                     "as its empty field";
+    case BlankLineShape::kParagraphs:
+      return words + "the list reads as paragraphs of at most eight lines, a blank line "
+                     "ending each: " + option;
+    case BlankLineShape::kNeither: break;
+  }
+  words += "they fit neither entries of eight lines with blank lines between them";
+  if (lines.not_between_line() != 0) {
+    words += " (line " + std::to_string(lines.not_between_line()) +
+             " follows an entry's eighth line and is not blank)";
+  }
+  return words + " nor paragraphs of at most eight lines (line " +
+         std::to_string(lines.ninth_line()) + " is the ninth of one): mend the list by hand";
 }
 
 std::string MoreNotShown(std::uint64_t count, const char* what) {

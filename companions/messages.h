@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "companions/blank_line_shape.h"
 
 // "entry 2", or for one of its fields "entry 2, line3".
 std::string EntryPlace(std::size_t entry);
@@ -23,9 +26,14 @@ std::string ListLimit();
 // say why it is empty.
 std::string EmptyListWords();
 
-// The first words of a blank line at the start of an entry's group; each
-// program ends them with the way it has to read such a list.
-std::string DescribeBlankName(std::uint64_t line, std::size_t entry);
+// The words of a blank line at the start of an entry's group, and of the
+// shape the blank lines of the list have, `lines`, naming the import's
+// option for it behind `remedy` ("import it with ").
+std::string DescribeBlankName(std::uint64_t line, std::size_t entry, const BlankLines& lines,
+                              std::string_view remedy);
+
+// The option of the import that reads lines of `shape` whole, or nothing.
+const char* BlankLineOption(BlankLineShape shape);
 
 // "3 more errors not shown".
 std::string MoreNotShown(std::uint64_t count, const char* what);

@@ -218,6 +218,58 @@ TEST(CheckList, ShowsWhatACutDropsEscaped) {
       << text;
 }
 
+// Blank lines between the groups: the finding says how the whole list
+// reads, and names the import that keeps it whole.
+TEST(CheckList, TellsWhereBlankLinesStand) {
+  struct ShapeCase {
+    const char* what;
+    std::string list;
+    BlankLineShape shape;
+    const char* words;
+  };
+  const std::string empty_field = "Beta\r\n2\r\n3\r\n\r\n5\r\n6\r\n7\r\n8\r\n";
+  const ShapeCase cases[] = {
+      {"entries of eight, a blank line behind each, one with an empty field",
+       Group() + "\r\n" + empty_field + "\r\n" + Group() + "\r\n",
+       BlankLineShape::kBetweenEntries,
+       "the list reads as entries of eight lines with blank lines between them: make the list "
+       "with bbslist-import --blank-between, which keeps a blank line inside an entry as its "
+       "empty field"},
+      {"entries of eight without empty fields read alike as paragraphs",
+       Group() + "\r\n\r\n" + Group(), BlankLineShape::kParagraphs,
+       "the list reads as paragraphs of at most eight lines, a blank line ending each: make the "
+       "list with bbslist-import --paragraphs"},
+      {"a blank line in a last entry cut short may end a paragraph",
+       Group() + "\r\nA\r\nB\r\n\r\nC\r\n", BlankLineShape::kParagraphs, "--paragraphs"},
+      {"nine lines after a blank one fit neither",
+       Group() + "\r\n" + Group() + "ninth\r\n", BlankLineShape::kNeither,
+       "they fit neither entries of eight lines with blank lines between them (line 18 follows "
+       "an entry's eighth line and is not blank) nor paragraphs of at most eight lines (line 18 "
+       "is the ninth of one): mend the list by hand"},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Finding> findings = CheckListFromMemory(c.list, 5).findings;
+    ASSERT_FALSE(findings.empty());
+    ASSERT_EQ(findings[0].kind, FindingKind::kBlankLineGroups);
+    EXPECT_EQ(findings[0].blank_lines.shape(), c.shape);
+    std::string text = DescribeFinding(findings[0]);
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+  }
+}
+
+// A 513th entry of nothing but blank lines at the end is told to go.
+TEST(CheckList, TellsBlankLinesPastTheLastEntryToGo) {
+  for (const auto& [list, words] :
+       {std::pair{Groups(512) + "\r\n\r\n", "the lines from here to the end are blank: delete them"},
+        std::pair{Groups(512) + "\r\nx\r\n", "split the list"}}) {
+    std::vector<Finding> findings = CheckListFromMemory(list, 1 << 20).findings;
+    ASSERT_EQ(findings.size(), 1u);
+    std::string text = DescribeFinding(findings[0]);
+    EXPECT_NE(text.find(words), std::string::npos) << text;
+  }
+}
+
 TEST(CheckList, StopsAtAFailedRead) {
   CheckOutcome got = CheckListFromMemory(Groups(3), 7, {{Op::kRead, 5, Fault::kIoFault}});
   EXPECT_EQ(got.error.code, NativeError(Fault::kIoFault).code);

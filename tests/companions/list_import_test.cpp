@@ -291,29 +291,55 @@ TEST(ImportText, NamesTenEntriesOfAGlyphAndCountsTheRest) {
   EXPECT_EQ(got.messages[0].kind, ImportKind::kControlGlyph);
 }
 
-// The example list typed as paragraphs, a blank line where a field is
-// empty, splits boards that are one: said at the first such blank line.
-TEST(ImportText, TellsABlankLineThatMayBeAnEmptyField) {
+// The example list with a blank line after each entry, where a field of
+// the second is empty: paragraphs would split that board in two, so they
+// are refused and the list reads whole as entries of eight.
+TEST(ImportText, ReadsEntriesOfEightWithBlankLinesBetween) {
   const TextImport paragraphs{.paragraphs = true};
+  const TextImport between{.blank_between = true};
   const std::string typed =
       "The Lighthouse BBS\n(503) 555-0142\nPortland, OR\n(503) 555-0143\n14400\nFishing\n"
       "Sysop\nFidoNet\n\nCornfield Exchange\n(515) 555-0198\nAmes, IA\n\n9600\nAgriculture\n"
       "Sysop: Dale\nNights\n\nMidnight Oil\n(216) 555-0177\n";
-  ImportResult got = ImportText(typed, paragraphs);
-  EXPECT_FALSE(got.failed);
-  std::vector<const ImportMessage*> gaps;
-  for (const ImportMessage& m : got.messages) {
-    if (m.kind == ImportKind::kParagraphGap) gaps.push_back(&m);
-  }
-  ASSERT_EQ(gaps.size(), 1u);
-  EXPECT_EQ(gaps[0]->at.line, 13u);
-  EXPECT_EQ(gaps[0]->entry, 2u);
-  EXPECT_NE(gaps[0]->text.find("line 13 is blank, and ends entry 2 of 3 lines; entry 3, of the "
-                               "4 lines after it"), std::string::npos) << gaps[0]->text;
-  EXPECT_NE(gaps[0]->text.find("without --paragraphs"), std::string::npos);
-  // Entries apart by one blank line, too long to be one entry, are not told.
-  ImportResult apart = ImportText("a\nb\nc\nd\ne\nf\ng\nh\n\nx\ny\n", paragraphs);
-  EXPECT_TRUE(apart.messages.empty());
+  ImportResult refused = ImportText(typed, paragraphs);
+  ASSERT_TRUE(refused.failed);
+  ASSERT_EQ(refused.messages.size(), 1u);
+  const ImportMessage& why = refused.messages[0];
+  EXPECT_EQ(why.kind, ImportKind::kBlankBetween);
+  EXPECT_EQ(why.at.line, 13u);
+  EXPECT_EQ(why.entry, 2u);
+  EXPECT_EQ(why.options, std::vector<std::string>{"--blank-between"});
+  EXPECT_NE(why.text.find("line 13 is blank inside entry 2"), std::string::npos) << why.text;
+
+  ImportResult whole = ImportText(typed, between);
+  EXPECT_FALSE(whole.failed);
+  EXPECT_EQ(whole.list, Lines({"The Lighthouse BBS", "(503) 555-0142", "Portland, OR",
+                               "(503) 555-0143", "14400", "Fishing", "Sysop", "FidoNet"}) +
+                            Lines({"Cornfield Exchange", "(515) 555-0198", "Ames, IA", "",
+                                   "9600", "Agriculture", "Sysop: Dale", "Nights"}) +
+                            "Midnight Oil\r\n(216) 555-0177\r\n");
+
+  // Read as lines, the warning names the way that keeps the list whole.
+  ImportResult lines = ImportText(typed);
+  ASSERT_FALSE(lines.messages.empty());
+  EXPECT_EQ(lines.messages[0].kind, ImportKind::kBlankLineGroups);
+  EXPECT_EQ(lines.messages[0].options, std::vector<std::string>{"--blank-between"});
+
+  const std::vector<std::pair<ImportCase, TextImport>> cases = {
+      {{"blank lines before, between and after the entries; a short last entry",
+        "\n \na\nb\nc\n\nd\ne\nf\ng\n\n\n\t\nx\n\n", Lines({"a", "b", "c", "", "d", "e", "f", "g"}) + "x\r\n",
+        {{false, 14, 1, "the last entry, 2, has only 1 of its 8 lines"}}}, between},
+      {{"a ninth line where a blank one was due", kEight + "i\n", "",
+        {{true, 9, 1, "entry 1 has a ninth line here: an entry holds 8, and with --blank-between"}}},
+       between},
+      {{"paragraphs that no blank line could join are read as such",
+        "a\nb\nc\n\nd\ne\nf\n", Lines({"a", "b", "c"}) + Lines({"d", "e", "f"}),
+        {{false, 4, 1, "line 4 is blank, and ends entry 1 of 3 lines; entry 2, of the 3 lines "
+                       "after it, would fit in the same entry with it"}}}, paragraphs},
+      {{"entries apart by one blank line, too long to be one entry, are not told",
+        "a\nb\nc\nd\ne\nf\ng\nh\n\nx\ny\n", kEight + Lines({"x", "y"}), {}}, paragraphs},
+  };
+  for (const auto& [c, how] : cases) Expect(c, ImportText(c.input, how));
 }
 
 TEST(ImportText, TellsAnInputWithoutText) {
@@ -330,7 +356,13 @@ TEST(ImportText, RefusesA513thEntry) {
   ImportResult got = ImportText(input + "one more\n");
   ASSERT_TRUE(got.failed);
   EXPECT_EQ(got.messages.at(0).at.line, 4097u);
+  EXPECT_EQ(got.messages.at(0).text.find("blank"), std::string::npos);
   EXPECT_TRUE(got.list.empty());
+  // Blank lines at the end that make one more entry are told to go.
+  got = ImportText(input + "\n \n");
+  ASSERT_TRUE(got.failed);
+  EXPECT_NE(got.messages.at(0).text.find("the lines from here to the end are blank: delete them"),
+            std::string::npos);
 }
 
 TEST(ImportText, TakesMoreEntriesForAListInParts) {

@@ -25,28 +25,50 @@ def warnings_of(stderr, kind_words):
 
 
 def example_written_both_ways(runner, folder):
-    """The example list as eight lines per entry comes back byte for byte;
-    typed as paragraphs with an empty line where a field is empty, it is
-    not taken silently: the warning names the blank line and the entries
-    it made, and the way to write it."""
+    """The example list as eight lines per entry comes back byte for byte,
+    and so does the example with a blank line after each entry, read as
+    entries of eight with blank lines between them: the check names that
+    way, paragraphs, which would split board 2 at its empty field, are
+    refused at that line, and read as lines the warning names the way."""
     if reason := needs_import(runner):
         return reason
     boards = example_boards()
+    example = read(os.path.dirname(EXAMPLE), "BBSLIST.DAT").rstrip(b"\x1a")
     eight = "\n".join("\n".join(board) for board in boards) + "\n"
     run = runner.tool("import", folder, stdin=eight.encode("utf-8"))
     expect("eight lines: status and messages", (run.status, run.stderr), (0, b""))
-    expect("eight lines: the example, but for its end mark", run.stdout,
-           read(os.path.dirname(EXAMPLE), "BBSLIST.DAT").rstrip(b"\x1a"))
-    paragraphs = "\n\n".join("\n".join(board) for board in boards) + "\n"
-    run = runner.tool("import", folder, ["--paragraphs"], stdin=paragraphs.encode("utf-8"))
-    expect("paragraphs: status", run.status, 0)
+    expect("eight lines: the example, but for its end mark", run.stdout, example)
+    spaced = "".join("\r\n".join(board) + "\r\n\r\n" for board in boards).encode("cp437")
+    write(folder, "BBSLIST.DAT", spaced)
+    if runner.tools.get("check"):
+        run = runner.tool("check", folder, ["--format", "json"])
+        first = json.loads(run.stdout)[0]
+        expect("check: the blank line first, and the shape",
+               (first["kind"], first["line"], first["shape"]),
+               ("blank-line-groups", 9, "blank-between"))
+        expect_says("check: the import named", first["text"].encode(),
+                    b"make the list with bbslist-import --blank-between")
+    run = runner.tool("import", folder, ["--blank-between", "--output", "LIST.DAT", "BBSLIST.DAT"])
+    expect("blank lines between: status and messages", (run.status, run.stderr), (0, b""))
+    expect("blank lines between: the example, byte for byte", read(folder, "LIST.DAT"), example)
+    run = runner.tool("import", folder, ["--paragraphs", "BBSLIST.DAT"])
+    expect("paragraphs: refused, nothing written", (run.status, run.stdout), (1, b""))
     # Board 2's fourth line is empty: its blank line is line 13 of the text.
-    gap = warnings_of(run.stderr, "is blank, and ends entry")
-    expect("paragraphs: one warning, at the first empty field", len(gap), 1)
-    expect_says("paragraphs: its place and entries", gap[0].encode(),
-                b"<stdin>:13:1: warning: line 13 is blank, and ends entry 2 of 3 lines; "
-                b"entry 3, of the 4 lines after it")
-    expect_says("paragraphs: the way to write it", gap[0].encode(), b"without --paragraphs")
+    expect_says("paragraphs: the empty field and the way", run.stderr,
+                b"BBSLIST.DAT:13:1: error: line 13 is blank inside entry 2, where the list is "
+                b"entries of eight lines with blank lines between them, and is its empty field")
+    expect_says("paragraphs: the option", run.stderr, b"import the list with --blank-between")
+    run = runner.tool("import", folder, ["BBSLIST.DAT"])
+    expect("as lines: status", run.status, 0)
+    expect_says("as lines: the warning names the way", run.stderr,
+                b"BBSLIST.DAT:9:1: warning: line 9 is blank")
+    expect_says("as lines: the option", run.stderr, b"import it with --blank-between")
+    write(folder, "BBSLIST.DAT", example)
+    expect("the example converts", runner.run(folder).status, 0)
+    wanted = read(folder, "BBSLIST.INF")
+    write(folder, "BBSLIST.DAT", read(folder, "LIST.DAT"))
+    expect("the records of the example", (runner.run(folder).status, read(folder, "BBSLIST.INF")),
+           (0, wanted))
 
 
 def doubled_crs_in_every_encoding(runner, folder):

@@ -2,6 +2,9 @@
 // rule of its own:
 // - paragraphs: refused, or a list that converts to one entry for each
 //   paragraph of lines between blank ones, its fields the paragraph's lines;
+// - blank lines between entries: refused, or a list that converts to one
+//   entry for each eight lines, blank ones too, the blank lines behind each
+//   eighth skipped;
 // - code page 437: refused only for a 513th entry, and otherwise the input
 //   itself, a UTF-8 byte order mark and all from the first Ctrl-Z on left
 //   out, with its line ends made CR LF;
@@ -44,6 +47,30 @@ void Paragraphs(const std::string& input) {
       continue;
     }
     Require(in_entry < 8, "accepted: no entry of more than eight lines");
+    texts.push_back(line);
+    ++in_entry;
+  }
+  for (; in_entry > 0 && in_entry < 8; ++in_entry) texts.emplace_back();
+  RequireConvertsTo(result.list, texts);
+}
+
+void BlankBetween(const std::string& input) {
+  if (HasUtf16Mark(input)) return;
+  TextImport how;
+  how.blank_between = true;
+  ImportResult result = ImportText(input, how);
+  if (RequireMessagesAgree(result)) return;
+  std::vector<std::string> lines = Lines(TextOf(input));
+  while (!lines.empty() && IsBlank(lines.back())) lines.pop_back();
+  std::vector<std::string> texts;
+  std::size_t in_entry = 0;
+  for (const std::string& line : lines) {
+    if (in_entry == 8) {
+      Require(IsBlank(line), "between entries: a blank line behind each eighth");
+      in_entry = 0;
+      continue;
+    }
+    if (in_entry == 0 && IsBlank(line)) continue;
     texts.push_back(line);
     ++in_entry;
   }
@@ -162,6 +189,7 @@ void Substitutes(const std::string& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   Paragraphs(input);
+  BlankBetween(input);
   CodePage437(input);
   SingleBytes(input, TextEncoding::kWindows1252);
   SingleBytes(input, TextEncoding::kLatin1);
