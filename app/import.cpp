@@ -25,6 +25,7 @@ constexpr char kProgram[] = "bbslist-import";
 constexpr char kUsage[] =
     "usage: bbslist-import [--from text|json|csv] [--encoding ENCODING]\n"
     "                      [--paragraphs | --blank-between] [--substitute]\n"
+    "                      [--separator C] [--header | --no-header]\n"
     "                      [--substitute-file FILE] [--format text|json]\n"
     "                      [--output FILE | --split] [--quiet] [INPUT]\n"
     "       bbslist-import --edits EDITS [--substitute] [--substitute-file FILE]\n"
@@ -38,6 +39,11 @@ constexpr char kHelp[] =
     "  --from json     the JSON array that bbslist-dump --format json writes\n"
     "  --from csv      CSV as spreadsheets save it, one row an entry, a first row\n"
     "                  of field names (name, line2 ... line8) or the fields in order\n"
+    "  --separator C   CSV: the character between cells (tab for a tab), in place\n"
+    "                  of the one the rows hold alike\n"
+    "  --header        CSV: the first row names the columns, in the order of the\n"
+    "                  fields unless it names them\n"
+    "  --no-header     CSV: the first row is an entry\n"
     "  --encoding E    how the text's bytes are read: utf-8 (the default), cp437\n"
     "                  (an MS-DOS list, taken as it is but for its line ends),\n"
     "                  cp850 (MS-DOS in western Europe), windows-1252 or latin-1\n"
@@ -352,8 +358,9 @@ bool RefusesTerminal(const ToolArgs& options, Messages& say) {
 int Import(std::span<const std::string_view> args) {
   ToolArgs options =
       ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
-                           "--substitute-file"},
-                    {"--paragraphs", "--substitute", "--quiet", "--split", "--blank-between"});
+                           "--substitute-file", "--separator"},
+                    {"--paragraphs", "--substitute", "--quiet", "--split", "--blank-between",
+                     "--header", "--no-header"});
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
   bool from_json = from == 1, from_csv = from == 2;
   // --format is how the messages are given; a form of input given there
@@ -401,6 +408,24 @@ int Import(std::span<const std::string_view> args) {
     options.wrong =
         "--paragraphs and --blank-between are for text, not for --from csv, where a row is "
         "an entry";
+  }
+  bool header = options.flags.contains("--header"), no_header = options.flags.contains("--no-header");
+  how.header = header ? CsvHeader::kNames : no_header ? CsvHeader::kNone : CsvHeader::kFind;
+  if (auto separator = options.values.find("--separator"); separator != options.values.end()) {
+    std::string_view given = separator->second;
+    how.separator = given == "tab" ? '\t' : given.size() == 1 ? given[0] : '\0';
+    if (options.wrong.empty() && (how.separator == '\0' || how.separator == '"' ||
+                                  how.separator == '\r' || how.separator == '\n')) {
+      options.wrong = "--separator takes one character other than a quote or a line end, or "
+                      "tab";
+    }
+  }
+  if (options.wrong.empty() && header && no_header) {
+    options.wrong = "--header and --no-header say two things of the first row; give one";
+  }
+  if (options.wrong.empty() && !from_csv &&
+      (header || no_header || options.values.contains("--separator"))) {
+    options.wrong = "--separator, --header and --no-header are for --from csv";
   }
   auto edits = options.values.find("--edits");
   if (edits != options.values.end() && options.wrong.empty() &&

@@ -9,6 +9,7 @@ std::size_t FieldNamedBy(std::string_view cell) {
   std::size_t first = cell.find_first_not_of(" \t");
   if (first == cell.npos) return kTextFields;
   cell = cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+  if (cell.size() > 5) return kTextFields;  // longer than "line8"
   std::string name;
   for (char c : cell) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (std::size_t f = 0; f < kTextFields; ++f) {
@@ -18,7 +19,7 @@ std::size_t FieldNamedBy(std::string_view cell) {
 }
 
 bool IsFieldNamesRow(std::string_view line) {
-  for (char separator : {',', ';'}) {
+  for (char separator : {',', ';', '\t'}) {
     std::size_t cells = 0;
     bool named = true;
     for (std::size_t at = 0; named && at <= line.size(); ++cells) {

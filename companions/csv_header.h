@@ -10,6 +10,6 @@
 // letter case, blanks around it left out), or kTextFields for none.
 std::size_t FieldNamedBy(std::string_view cell);
 
-// Whether `line` is a row of CSV whose cells, two or more, parted by commas
-// or by semicolons, each quoted or not, all name fields.
+// Whether `line` is a row of CSV whose cells, two or more, parted by commas,
+// by semicolons or by tabs, each quoted or not, all name fields.
 bool IsFieldNamesRow(std::string_view line);

@@ -1,12 +1,18 @@
 // The CSV import: a list kept in a spreadsheet and saved as CSV, one row an
 // entry. Read as RFC 4180 has it, with what spreadsheets write besides:
-// commas or semicolons (Excel's choice by locale), CR LF or LF, a byte
-// order mark, quotes doubled inside quoted cells.
+// commas, semicolons (Excel's choice by locale) or tabs (its "Unicode
+// Text"), Excel's "sep=" line, CR LF, LF or CR, a byte order mark, quotes
+// doubled inside quoted cells. How the table was read where nothing said
+// so (the separator, whether the first row names the columns) is said once.
+// The rows are read one at a time, each cell a place in the text, so that
+// memory stays in proportion to the input and the list made.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "charset/shown_text.h"
 #include "companions/csv_header.h"
 #include "companions/list_import.h"
 #include "companions/messages.h"
@@ -15,113 +21,162 @@
 
 namespace {
 
-// One cell: its text, and where its characters stand in the input.
+// One cell: where its characters stand in the text, without the quotes
+// around a quoted one.
 struct Cell {
-  std::string text;
-  std::size_t start = 0;  // the byte of the input where the cell begins
-  // The byte of the input where each byte of `text` stands, when a quote
-  // doubled inside the cell moved them apart; empty when they follow from
-  // `start` one for one.
-  std::vector<std::size_t> from;
-
-  std::size_t Source(std::size_t offset) const {
-    if (from.empty()) return start + offset;
-    return offset < from.size() ? from[offset] : (from.empty() ? start : from.back() + 1);
-  }
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool quoted = false;
+  bool doubled = false;  // holds quotes doubled, each one quote of the text
 };
+
+// The cells of a row kept, at most this many: a row of more is an error
+// at its first cell with text beyond the columns, which is kept apart.
+constexpr std::size_t kKeptCells = 64;
 
 struct Row {
   std::vector<Cell> cells;
   std::size_t start = 0;
+  std::size_t end = 0;  // where the next row starts
+  std::size_t more_text = std::string_view::npos;  // a cell with text beyond kKeptCells
 };
 
-// How many of the first rows of `text` hold as many `separator`s outside
-// quotes as the first does, and how many the first holds.
-std::pair<std::size_t, std::size_t> Steadiness(std::string_view text, char separator) {
-  constexpr std::size_t kRows = 20;
-  std::size_t rows = 0, steady = 0, first = 0, count = 0;
-  bool quoted = false;
-  for (std::size_t i = 0; i <= text.size() && rows < kRows; ++i) {
-    char c = i < text.size() ? text[i] : '\n';
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == separator) ++count;
-    if (c != '\n' && !(c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) continue;
-    if (rows++ == 0) first = count;
-    steady += count == first;
-    count = 0;
-  }
-  return {steady, first};
-}
+// What ends a row outside quotes, as the text import ends lines.
+struct RowEnds {
+  std::size_t lone_cr = std::string_view::npos;  // the first CR with no LF behind it
+  std::size_t cr_run = std::string_view::npos;   // the first row end of CRs doubled before an LF
+};
 
-// The separator of a CSV text, the comma or the semicolon, as Excel writes
-// one or the other by locale: the one that the first rows hold in the
-// same number, then the one the first row holds more of, then the comma.
-char SeparatorOf(std::string_view text) {
-  auto [commas_steady, commas] = Steadiness(text, ',');
-  auto [semicolons_steady, semicolons] = Steadiness(text, ';');
-  if (semicolons > 0 && (semicolons_steady > commas_steady || commas == 0)) return ';';
-  if (commas > 0 && commas_steady > semicolons_steady) return ',';
-  return semicolons > commas ? ';' : ',';
-}
+// Reads the rows of a text one at a time. A quote opens a quoted cell only
+// at the cell's start; elsewhere it is a character of the cell.
+class CsvRows {
+ public:
+  CsvRows(std::string_view text, std::string_view separators, std::size_t from = 0)
+      : text_(text), separators_(separators), at_(from) {}
 
-// Reads the rows of `text`. A quote opens a quoted cell only at the cell's
-// start; elsewhere it is a character of the cell. Returns false, with the
-// byte of the fault in `fault`, for a quoted cell that never closes or is
-// followed by more than a separator or a line end.
-bool ReadRows(std::string_view text, char separator, std::vector<Row>& rows,
-              std::size_t& fault) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    Row row;
-    row.start = at;
+  // Reads the next row into `row`; false at the end of the text, or at a
+  // quoted cell that never closes or is followed by more than a separator
+  // or a row end (then fault() tells where).
+  bool Next(Row& row) {
+    if (at_ >= text_.size() || fault_ != std::string_view::npos) return false;
+    row.cells.clear();
+    row.start = at_;
+    row.more_text = std::string_view::npos;
     for (bool more = true; more;) {
       Cell cell;
-      cell.start = at;
-      if (at < text.size() && text[at] == '"') {
-        cell.start = ++at;
-        bool shifted = false;
-        for (;;) {
-          if (at == text.size()) {
-            fault = cell.start - 1;
-            return false;
-          }
-          if (text[at] == '"') {
-            if (at + 1 < text.size() && text[at + 1] == '"') {
-              if (!shifted) {
-                for (std::size_t i = 0; i < cell.text.size(); ++i) cell.from.push_back(cell.start + i);
-                shifted = true;
-              }
-              cell.text += '"';
-              cell.from.push_back(at);
-              at += 2;
-              continue;
-            }
-            ++at;
-            break;
-          }
-          if (shifted) cell.from.push_back(at);
-          cell.text += text[at++];
-        }
-        if (at < text.size() && text[at] != separator && text[at] != '\r' && text[at] != '\n') {
-          fault = at;
+      if (!ReadCell(cell)) return false;
+      if (row.cells.size() < kKeptCells) {
+        row.cells.push_back(cell);
+      } else if (row.more_text == std::string_view::npos && !IsBlank(cell)) {
+        row.more_text = cell.start;
+      }
+      more = at_ < text_.size() && IsSeparator(text_[at_]);
+      if (more) ++at_;
+    }
+    EndRow();
+    row.end = at_;
+    return true;
+  }
+
+  std::size_t fault() const { return fault_; }
+  const RowEnds& ends() const { return ends_; }
+  std::size_t at() const { return at_; }
+
+  // The text of `cell`, its doubled quotes undone in `scratch`.
+  std::string_view TextOf(const Cell& cell, std::string& scratch) const {
+    std::string_view raw = text_.substr(cell.start, cell.end - cell.start);
+    if (!cell.doubled) return raw;
+    scratch.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      scratch += raw[i];
+      if (raw[i] == '"') ++i;
+    }
+    return scratch;
+  }
+
+  // Where byte `offset` of the text of `cell` stands in the text: past each
+  // doubled quote before it. Asked only for a message, from the start.
+  std::size_t Source(const Cell& cell, std::size_t offset) const {
+    std::size_t at = cell.start;
+    if (cell.doubled) {
+      for (std::size_t i = 0; i < offset && at < cell.end; ++i) at += text_[at] == '"' ? 2 : 1;
+      return at;
+    }
+    return cell.start + offset;
+  }
+
+  // Whether a cell holds no text: nothing, or spaces and tabs, unquoted. A
+  // cell in quotes was written so on purpose, even an empty one.
+  bool IsBlank(const Cell& cell) const {
+    return !cell.quoted && IsBlankLine(text_.substr(cell.start, cell.end - cell.start));
+  }
+
+ private:
+  bool IsSeparator(char c) const { return separators_.find(c) != std::string_view::npos; }
+
+  bool ReadCell(Cell& cell) {
+    if (at_ < text_.size() && text_[at_] == '"') {
+      cell.quoted = true;
+      cell.start = ++at_;
+      for (;;) {
+        std::size_t quote = text_.find('"', at_);
+        if (quote == std::string_view::npos) {
+          fault_ = cell.start - 1;
           return false;
         }
-      } else {
-        std::size_t end = std::min(text.find_first_of(std::string{separator, '\r', '\n'}, at),
-                                   text.size());
-        cell.text = text.substr(at, end - at);
-        at = end;
+        at_ = quote + 1;
+        if (at_ < text_.size() && text_[at_] == '"') {
+          cell.doubled = true;
+          ++at_;
+          continue;
+        }
+        cell.end = quote;
+        break;
       }
-      row.cells.push_back(std::move(cell));
-      more = at < text.size() && text[at] == separator;
-      if (more) ++at;
+      if (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\r' &&
+          text_[at_] != '\n') {
+        fault_ = at_;
+        return false;
+      }
+      return true;
     }
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
-    rows.push_back(std::move(row));
+    cell.start = at_;
+    while (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\r' &&
+           text_[at_] != '\n') {
+      ++at_;
+    }
+    cell.end = at_;
+    return true;
   }
-  return true;
+
+  // Takes the row end: an LF, CRs and the LF behind them, or one CR alone.
+  void EndRow() {
+    if (at_ >= text_.size()) return;
+    if (text_[at_] == '\n') {
+      ++at_;
+      return;
+    }
+    std::size_t run_end = std::min(text_.find_first_not_of('\r', at_), text_.size());
+    if (run_end < text_.size() && text_[run_end] == '\n') {
+      if (run_end - at_ > 1 && ends_.cr_run == std::string_view::npos) ends_.cr_run = at_;
+      at_ = run_end + 1;
+      return;
+    }
+    if (ends_.lone_cr == std::string_view::npos) ends_.lone_cr = at_;
+    ++at_;
+  }
+
+  std::string_view text_;
+  std::string_view separators_;
+  std::size_t at_;
+  std::size_t fault_ = std::string_view::npos;
+  RowEnds ends_;
+};
+
+std::string Lower(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -130,119 +185,432 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
+// The field a header cell names, or kTextFields for none.
 std::size_t FieldNamed(std::string_view cell) { return FieldNamedBy(cell); }
 
-bool IsBlankRow(const Row& row) {
-  return std::all_of(row.cells.begin(), row.cells.end(),
-                     [](const Cell& cell) { return IsBlankLine(cell.text); });
+// Whether a cell could be the name of a column in a person's own words,
+// and hardly a field's content: a short word or a few, of letters (any
+// beyond ASCII too), spaces and . _ - # / & ', and digits only at the end
+// ("Phone 2"). A phone number, a speed or a town with its state is none.
+bool CouldNameAColumn(std::string_view cell) {
+  std::string text = Trimmed(cell);
+  if (text.empty() || text.size() > 30) return false;
+  auto letter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
+  if (!letter(static_cast<unsigned char>(text[0]))) return false;
+  std::size_t digits = text.find_first_of("0123456789");
+  if (digits != std::string::npos &&
+      text.find_first_not_of("0123456789", digits) != std::string::npos) {
+    return false;
+  }
+  return std::all_of(text.begin(), text.begin() + std::min(digits, text.size()), [&](char c) {
+    return letter(static_cast<unsigned char>(c)) || std::string_view(" ._-#/&'").find(c) !=
+                                                          std::string_view::npos;
+  });
 }
+
+// The name of a separator in the words of a message.
+std::string SeparatorWords(char separator) {
+  switch (separator) {
+    case ',': return "commas";
+    case ';': return "semicolons";
+    case '\t': return "tabs";
+    default: return std::string("\"") + separator + "\"s";
+  }
+}
+
+// Excel's first line "sep=;" (any letter case), which names the separator,
+// perhaps with more of it behind as empty cells; its separator, or 0.
+char SeparatorLine(std::string_view text, std::size_t& line_end) {
+  std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+  std::string_view line = text.substr(0, end);
+  if (line.size() < 5 || Lower(line.substr(0, 4)) != "sep=") return 0;
+  char separator = line[4];
+  if (separator == '"' || line.find_first_not_of(separator, 4) != std::string_view::npos) return 0;
+  line_end = end;
+  if (end < text.size()) {
+    std::size_t run_end = std::min(text.find_first_not_of('\r', end), text.size());
+    line_end = run_end < text.size() && text[run_end] == '\n' ? run_end + 1 : end + 1;
+  }
+  return separator;
+}
+
+// Whether the row at `from`, read with commas and semicolons alike, holds
+// both and is two or more names of fields: a header row typed with both
+// between the names.
+bool NamesFieldsWithBoth(std::string_view text, std::size_t from, Row& row);
+
+// The separator of a CSV text, from the first rows that hold text: of the
+// comma, the semicolon and the tab, the one that most rows hold in the
+// same number, more of them at a tie, the comma first then; 0 when no row
+// holds any. A first row of fields' names with both commas and semicolons
+// between them is left out.
+char SeparatorOf(std::string_view text, std::size_t from) {
+  constexpr std::size_t kRows = 20;
+  Row first;
+  bool skip_first = NamesFieldsWithBoth(text, from, first);
+  char best = 0;
+  std::size_t best_rows = 0, best_count = 0;
+  for (char candidate : {',', ';', '\t'}) {
+    char separators[] = {candidate, '\0'};
+    CsvRows rows(text, separators, skip_first ? first.end : from);
+    std::vector<std::size_t> counts;
+    Row row;
+    while (counts.size() < kRows && rows.Next(row)) {
+      bool blank = std::all_of(row.cells.begin(), row.cells.end(),
+                               [&](const Cell& c) { return rows.IsBlank(c); });
+      if (!blank || row.cells.size() > 1) counts.push_back(row.cells.size() - 1);
+    }
+    for (std::size_t count : counts) {
+      if (count == 0) continue;
+      auto same = static_cast<std::size_t>(std::count(counts.begin(), counts.end(), count));
+      if (same > best_rows || (same == best_rows && count > best_count)) {
+        best = candidate;
+        best_rows = same;
+        best_count = count;
+      }
+    }
+  }
+  return best;
+}
+
+// Whether the cells of `row` name the fields: the first does, or two or
+// more do and they are most of the cells with text.
+template <class Text>
+bool NamesFields(const Row& row, const Text& text_of) {
+  std::size_t named = 0, texts = 0;
+  for (const Cell& cell : row.cells) {
+    std::string text = text_of(cell);
+    if (IsBlankLine(text)) continue;
+    ++texts;
+    named += FieldNamed(text) < kTextFields;
+  }
+  if (row.cells.empty()) return false;
+  return FieldNamed(text_of(row.cells[0])) < kTextFields || (named >= 2 && named * 2 > texts);
+}
+
+bool NamesFieldsWithBoth(std::string_view text, std::size_t from, Row& row) {
+  CsvRows both(text, ",;", from);
+  std::string scratch;
+  std::size_t names = 0;
+  if (!both.Next(row)) return false;
+  std::string_view line = text.substr(row.start, row.end - row.start);
+  if (line.find(',') == line.npos || line.find(';') == line.npos) return false;
+  for (const Cell& cell : row.cells) {
+    if (both.IsBlank(cell)) continue;
+    if (FieldNamed(both.TextOf(cell, scratch)) == kTextFields) return false;
+    ++names;
+  }
+  return names >= 2;
+}
+
+class CsvImport {
+ public:
+  CsvImport(ListBuilder& builder, const DecodedText& decoded, const TextImport& how)
+      : builder_(builder), decoded_(decoded), how_(how), text_(decoded.text),
+        places_(text_, decoded.characters) {}
+
+  // Reads the table; false when it is no CSV.
+  void Run() {
+    std::size_t from = 0;
+    char separator = how_.separator;
+    char named_by_line = SeparatorLine(text_, from);
+    if (separator == 0) separator = named_by_line;
+    bool found = separator == 0;
+    bool none = false;  // found, and no row holds one
+    if (found) {
+      separator = SeparatorOf(text_, from);
+      none = separator == 0;
+    }
+    if (separator == 0) separator = ',';
+    separators_[0] = separator;
+    CsvRows rows(text_, separators_, from);
+    Row row;
+    std::size_t number = 0;  // of rows, blank ones too
+    bool first = true;
+    while (!builder_.failed() && rows.Next(row)) {
+      ++number;
+      if (IsBlankRow(rows, row)) {
+        if (blank_rows_++ == 0) first_blank_ = {row.start, number};
+        continue;
+      }
+      if (first) {
+        first = false;
+        ReadFirstRow(rows, row, separator, found && !none, found && none, named_by_line);
+        if (header_) continue;
+      }
+      AddEntry(rows, row, number);
+    }
+    if (rows.fault() != std::string_view::npos) {
+      std::size_t fault = rows.fault();
+      builder_.Fail(ImportKind::kNotCsv, places_.At(fault),
+                    text_[fault] == '"' ? "a quoted cell that no quote closes"
+                                        : "text after a quoted cell, which only a separator "
+                                          "or a line end may follow");
+      return;
+    }
+    if (builder_.failed()) return;
+    SayRowEnds(rows.ends());
+    if (blank_rows_ > 0) {
+      builder_.Warn(ImportKind::kBlankRows, places_.At(first_blank_.first),
+                    "row " + std::to_string(first_blank_.second) + " has no text" +
+                        (blank_rows_ > 1 ? ", and neither have " +
+                                               std::to_string(blank_rows_ - 1) + " more rows"
+                                         : std::string()) +
+                        ": such rows make no entry, and are skipped (reported once)");
+    }
+    if (entries_ == 0) {
+      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+                    "no rows, so the list is empty: " + EmptyListWords());
+    }
+  }
+
+  bool any_text() const { return entries_ > 0; }
+  std::size_t entries() const { return entries_; }
+
+ private:
+  bool IsBlankRow(const CsvRows& rows, const Row& row) const {
+    return row.more_text == std::string_view::npos &&
+           std::all_of(row.cells.begin(), row.cells.end(),
+                       [&](const Cell& cell) { return rows.IsBlank(cell); });
+  }
+
+  // The first row with text: the names of the columns, or entry 1. What
+  // was found rather than given is said.
+  // `found`: the separator was found in the rows; `none`: no row holds any.
+  void ReadFirstRow(const CsvRows& rows, const Row& row, char separator, bool found, bool none,
+                    char named_by_line) {
+    auto text_of = [&](const Cell& cell) { return std::string(rows.TextOf(cell, scratch_)); };
+    bool by_names = NamesFields(row, text_of);
+    bool all_named = std::all_of(row.cells.begin(), row.cells.end(), [&](const Cell& c) {
+      return rows.IsBlank(c) || FieldNamed(text_of(c)) < kTextFields;
+    });
+    // Names of the fields with commas and semicolons mixed between them.
+    Row mixed;
+    CsvRows both(text_, ",;", row.start);
+    bool mixed_names = !all_named && separator != '\t' && both.Next(mixed) &&
+                       mixed.cells.size() > row.cells.size() &&
+                       std::all_of(mixed.cells.begin(), mixed.cells.end(), [&](const Cell& c) {
+                         return both.IsBlank(c) || FieldNamed(both.TextOf(c, scratch_)) < kTextFields;
+                       });
+    std::string read_as;
+    ImportMessage maybe;  // a first row that could name the columns
+    if (named_by_line != 0) {
+      read_as = "the first line, sep=" + std::string(1, named_by_line) + ", makes " +
+                SeparatorWords(named_by_line) + " the separator, and is no row";
+    } else if (found) {
+      read_as = SeparatorWords(separator) +
+                " separate the cells, as the first rows hold them in the same number "
+                "(--separator chooses another)";
+    } else if (none) {
+      read_as = "each row is one cell, since no row holds a comma, a semicolon or a tab "
+                "(--separator chooses a separator)";
+    }
+    auto said = [&](std::string words) {
+      if (!read_as.empty()) read_as += "; ";
+      read_as += words;
+    };
+    switch (how_.header) {
+      case CsvHeader::kNone:
+        break;
+      case CsvHeader::kNames:
+        header_ = true;
+        if (by_names || mixed_names) MapByName(mixed_names ? both : rows, mixed_names ? mixed : row);
+        break;
+      case CsvHeader::kFind:
+        if (by_names || mixed_names) {
+          header_ = true;
+          MapByName(mixed_names ? both : rows, mixed_names ? mixed : row);
+          said(std::string("row 1 names the columns") +
+               (mixed_names ? ", with both commas and semicolons between the names" : "") +
+               ", and is no entry (--no-header makes it entry 1)");
+        } else if (CouldBeNames(rows, row)) {
+          std::string cells;
+          for (const Cell& cell : row.cells) {
+            std::string text = Trimmed(rows.TextOf(cell, scratch_));
+            if (text.empty()) continue;
+            cells += cells.empty() ? "\"" : ", \"";
+            cells += ShownText(text);
+            cells += '"';
+          }
+          maybe.kind = ImportKind::kCsvMaybeHeader;
+          maybe.at = places_.At(row.start);
+          maybe.entry = 1;
+          maybe.options = {"--header", "--no-header"};
+          maybe.text = "row 1, " + cells +
+                       ", is read as entry 1, but its cells could name the columns: with "
+                       "--header it is read as their names, the columns being the fields in "
+                       "order, and --no-header reads it as an entry without this warning";
+        }
+        break;
+    }
+    if (!read_as.empty()) {
+      ImportMessage message;
+      message.kind = ImportKind::kCsvReading;
+      message.at = {1, 1};
+      if (found || none) message.options.push_back("--separator");
+      if (header_ && how_.header == CsvHeader::kFind) message.options.push_back("--no-header");
+      message.text = "read as CSV: " + read_as;
+      builder_.Say(std::move(message));
+    }
+    if (!maybe.text.empty()) builder_.Say(std::move(maybe));
+  }
+
+  // Whether the first row, not naming the fields, could name the columns:
+  // two cells or more, each with text that could be a column's name, and
+  // below it a row with a cell that could not.
+  bool CouldBeNames(const CsvRows& rows, const Row& row) {
+    std::size_t texts = 0;
+    bool gap = false;
+    for (const Cell& cell : row.cells) {
+      std::string_view text = rows.TextOf(cell, scratch_);
+      if (IsBlankLine(text)) {
+        gap = true;
+        continue;
+      }
+      if (gap || !CouldNameAColumn(text)) return false;
+      ++texts;
+    }
+    if (texts < 2) return false;
+    CsvRows below(text_, separators_, rows.at());
+    Row next;
+    std::size_t seen = 0;
+    while (seen < 20 && below.Next(next)) {
+      if (IsBlankRow(below, next)) continue;
+      ++seen;
+      for (const Cell& cell : next.cells) {
+        std::string_view text = below.TextOf(cell, scratch_);
+        if (!IsBlankLine(text) && !CouldNameAColumn(text)) return true;
+      }
+    }
+    return false;
+  }
+
+  // Maps the columns by the fields the cells of `row` name.
+  void MapByName(const CsvRows& rows, const Row& row) {
+    named_ = 0;
+    unsigned seen = 0;
+    // Spreadsheets leave empty cells behind the last name.
+    std::size_t cells = row.cells.size();
+    while (cells > 0 && rows.IsBlank(row.cells[cells - 1])) --cells;
+    for (std::size_t c = 0; c < cells; ++c) {
+      const Cell& cell = row.cells[c];
+      std::string text = Trimmed(rows.TextOf(cell, scratch_));
+      std::size_t field = FieldNamed(text);
+      if (field == kTextFields || (seen & 1u << field)) {
+        std::string words = "row 1, column " + std::to_string(c + 1) + ": \"";
+        words += ShownText(text);
+        words += field == kTextFields ? "\" names no field; the fields are name and line2 to line8"
+                                      : "\" is named twice";
+        builder_.Fail(ImportKind::kUnknownKey, places_.At(cell.start), std::move(words));
+        continue;
+      }
+      seen |= 1u << field;
+      columns_[named_++] = field;
+    }
+    by_name_ = true;
+  }
+
+  void AddEntry(const CsvRows& rows, const Row& row, std::size_t number) {
+    if (++entries_ > kTableSlots && !how_.any_count) {
+      builder_.Fail(ImportKind::kTooMany, places_.At(row.start),
+                    "row " + std::to_string(number) + " is " + EntryPlace(kTableSlots + 1) +
+                        ", and " + ListLimit());
+      return;
+    }
+    std::array<const Cell*, kTextFields> fields{};
+    std::size_t limit = by_name_ ? named_ : kTextFields;
+    std::size_t beyond = std::string_view::npos, beyond_column = 0;
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      if (c < limit) {
+        fields[by_name_ ? columns_[c] : c] = &row.cells[c];
+      } else if (!rows.IsBlank(row.cells[c])) {  // spreadsheets leave empty cells behind
+        beyond = row.cells[c].start;
+        beyond_column = c + 1;
+        break;
+      }
+    }
+    if (beyond == std::string_view::npos && row.more_text != std::string_view::npos) {
+      beyond = row.more_text;
+    }
+    if (beyond != std::string_view::npos) {
+      builder_.Fail(ImportKind::kUnknownKey, places_.At(beyond),
+                    "row " + std::to_string(number) +
+                        (beyond_column != 0 ? ", column " + std::to_string(beyond_column) : "") +
+                        ": a cell beyond the " + std::to_string(limit) +
+                        (by_name_ ? " columns the first row names" : " fields of an entry"));
+      return;
+    }
+    for (std::size_t f = 0; f < kTextFields; ++f) {
+      const Cell* cell = fields[f];
+      if (cell == nullptr) {
+        builder_.AddText("", entries_, f, [&](std::size_t) { return places_.At(row.start); });
+        continue;
+      }
+      std::string_view text = rows.TextOf(*cell, scratch_);
+      auto locate = [&](std::size_t offset) { return places_.At(rows.Source(*cell, offset)); };
+      if (std::size_t line_break = text.find_first_of("\r\n"); line_break != text.npos) {
+        builder_.Report(true, [&] {
+          return MessageAbout(ImportKind::kLineBreak, locate(line_break), entries_, f,
+                              "a line break inside the cell, which a line of the list cannot "
+                              "hold");
+        });
+        continue;
+      }
+      if (decoded_.cp437) {
+        builder_.AddCp437Text(text, entries_, f, locate);
+      } else {
+        builder_.AddText(text, entries_, f, locate);
+      }
+    }
+  }
+
+  void SayRowEnds(const RowEnds& ends) {
+    if (ends.cr_run != std::string_view::npos) {
+      builder_.Warn(ImportKind::kCrRun, places_.At(ends.cr_run),
+                    "the row ends in CRs doubled in front of an LF, as a table with CR LF line "
+                    "ends that was converted once more has them: each such end is taken as "
+                    "one row end (reported once)");
+    }
+    if (ends.lone_cr != std::string_view::npos) {
+      builder_.Warn(ImportKind::kLoneCr, places_.At(ends.lone_cr),
+                    "a CR without an LF behind it, outside quotes, ends the row here, as old "
+                    "Macintosh programs end lines (reported once)");
+    }
+  }
+
+  ListBuilder& builder_;
+  const DecodedText& decoded_;
+  const TextImport& how_;
+  std::string_view text_;
+  TextPlaces places_;
+  char separators_[2] = {',', '\0'};
+  std::string scratch_;  // the text of a cell with doubled quotes
+  bool header_ = false;
+  bool by_name_ = false;
+  std::array<std::size_t, kKeptCells> columns_{};
+  std::size_t named_ = 0;
+  std::size_t entries_ = 0;
+  std::size_t blank_rows_ = 0;
+  std::pair<std::size_t, std::size_t> first_blank_;  // its byte and its row
+};
 
 }  // namespace
 
 bool LooksLikeCsvWithHeader(std::string_view input) {
-  JsonText text = DecodeJsonText(input);  // the same marks: UTF-16, UTF-8
-  return IsFieldNamesRow(text.text.substr(0, text.text.find_first_of("\r\n")));
+  JsonText decoded = DecodeJsonText(input);  // the same marks: UTF-16, UTF-8
+  std::string_view text = decoded.text;
+  std::size_t from = 0;
+  return SeparatorLine(text, from) != 0 || IsFieldNamesRow(text.substr(0, text.find_first_of("\r\n")));
 }
 
 ImportResult ImportCsv(std::string_view input, const TextImport& how) {
   ListBuilder builder(how.substitute, how.own);
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
-  std::string_view text = decoded.text;
-  TextPlaces places(text, decoded.characters);
-  std::vector<Row> rows;
-  std::size_t fault = 0;
-  if (!ReadRows(text, SeparatorOf(text), rows, fault)) {
-    builder.Fail(ImportKind::kNotCsv, places.At(fault),
-                 text[fault] == '"' ? "a quoted cell that no quote closes"
-                                    : "text after a quoted cell, which only a separator or a "
-                                      "line end may follow");
-    return builder.Finish();
-  }
-  // A first row that names the fields maps the columns by name.
-  std::array<std::size_t, 64> columns{};
-  std::size_t named = 0;
-  std::size_t first_row = 0;
-  bool header = !rows.empty() && FieldNamed(rows[0].cells[0].text) < kTextFields;
-  if (header) {
-    first_row = 1;
-    unsigned seen = 0;
-    for (const Cell& cell : rows[0].cells) {
-      std::size_t field = FieldNamed(cell.text);
-      std::size_t column = named + 1;
-      if (field == kTextFields || (seen & 1u << field) || named == columns.size()) {
-        builder.Fail(ImportKind::kUnknownKey, places.At(cell.start),
-                     "column " + std::to_string(column) + ": " +
-                         (field == kTextFields ? "\"" + Trimmed(cell.text) +
-                                                     "\" names no field; the fields are name "
-                                                     "and line2 to line8"
-                                               : "\"" + Trimmed(cell.text) + "\" is named twice"));
-        continue;
-      }
-      seen |= 1u << field;
-      columns[named++] = field;
-    }
-  }
-  std::size_t entries = 0;
-  bool blank_told = false;
-  bool any_text = false;
-  for (std::size_t r = first_row; r < rows.size() && !builder.failed(); ++r) {
-    const Row& row = rows[r];
-    if (IsBlankRow(row) && !blank_told) {
-      blank_told = true;
-      builder.Warn(ImportKind::kEmptyInput, places.At(row.start),
-                   "row " + std::to_string(r + 1) + " has no text, and makes an entry with "
-                   "every field empty (reported once)");
-    }
-    any_text = any_text || !IsBlankRow(row);
-    if (++entries > kTableSlots && !how.any_count) {
-      builder.Fail(ImportKind::kTooMany, places.At(row.start),
-                   "row " + std::to_string(r + 1) + " is " + EntryPlace(kTableSlots + 1) +
-                       ", and " + ListLimit());
-      break;
-    }
-    std::array<const Cell*, kTextFields> fields{};
-    std::size_t limit = header ? named : kTextFields;
-    for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      if (c >= limit) {
-        if (IsBlankLine(row.cells[c].text)) continue;  // spreadsheets leave empty cells behind
-        builder.Fail(ImportKind::kUnknownKey, places.At(row.cells[c].start),
-                     "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1) +
-                         ": a cell beyond the " + std::to_string(limit) +
-                         (header ? " columns the first row names" : " fields of an entry"));
-        break;
-      }
-      fields[header ? columns[c] : c] = &row.cells[c];
-    }
-    for (std::size_t f = 0; f < kTextFields; ++f) {
-      const Cell* cell = fields[f];
-      if (cell == nullptr) {
-        builder.AddText("", entries, f, [&](std::size_t) { return places.At(row.start); });
-        continue;
-      }
-      auto locate = [&](std::size_t offset) { return places.At(cell->Source(offset)); };
-      if (std::size_t line_break = cell->text.find_first_of("\r\n");
-          line_break != std::string::npos) {
-        builder.Report(true, [&] {
-          return MessageAbout(ImportKind::kLineBreak, locate(line_break), entries, f,
-                              "a line break inside the cell, which a line of the list cannot "
-                              "hold");
-        });
-        continue;
-      }
-      if (decoded.cp437) {
-        builder.AddCp437Text(cell->text, entries, f, locate);
-      } else {
-        builder.AddText(cell->text, entries, f, locate);
-      }
-    }
-  }
-  if (entries == 0 && !builder.failed()) {
-    builder.Warn(ImportKind::kEmptyInput, {1, 1},
-                 "no rows, so the list is empty: " + EmptyListWords());
-  }
+  CsvImport csv(builder, decoded, how);
+  csv.Run();
   ImportResult result = builder.Finish();
-  result.no_text = !any_text;
-  result.entries = entries;
+  result.no_text = !csv.any_text();
+  result.entries = csv.entries();
   return result;
 }

@@ -72,6 +72,10 @@ enum class ImportKind : std::uint8_t {
   kControlGlyph,     // a warning: a glyph written as the control byte it stands for
   // Added since, errors and warnings alike (each says which it is):
   kBlankBetween,     // paragraphs asked of entries of eight with blank lines between them
+  kCsvReading,       // warning: how a CSV table was read, where nothing said so
+  kCsvMaybeHeader,   // warning: a first row read as an entry that could name the columns
+  kLoneCr,           // warning: a CR alone ends a row of CSV
+  kBlankRows,        // warning: rows of CSV with no text, skipped
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -295,6 +295,10 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kLf: return "lf";
     case ImportKind::kControlGlyph: return "control-glyph";
     case ImportKind::kBlankBetween: return "blank-between";
+    case ImportKind::kCsvReading: return "csv-reading";
+    case ImportKind::kCsvMaybeHeader: return "csv-maybe-header";
+    case ImportKind::kLoneCr: return "lone-cr";
+    case ImportKind::kBlankRows: return "blank-rows";
   }
   return "";
 }
@@ -815,26 +819,52 @@ class TextLines {
 
 TextPlaces::TextPlaces(std::string_view text, bool characters)
     : text_(text), characters_(characters) {
-  line_starts_.push_back(0);
-  for (std::size_t at = text_.find_first_of("\r\n"); at != std::string_view::npos;
-       at = text_.find_first_of("\r\n", at + 1)) {
-    if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') ++at;
-    line_starts_.push_back(at + 1);
+  marks_.push_back({0, 1});
+}
+
+TextPlaces::LineStart TextPlaces::LineOf(std::size_t offset, bool& column_one) {
+  constexpr std::size_t kMarkBytes = 64 << 10;
+  column_one = false;
+  LineStart at = last_;
+  if (at.offset > offset) {
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), offset,
+                                  [](std::size_t o, const LineStart& m) { return o < m.offset; });
+    at = *(after - 1);
+  }
+  for (;;) {
+    if (at.offset >= marks_.back().offset + kMarkBytes) marks_.push_back(at);
+    std::size_t end = std::min(text_.find_first_of("\r\n", at.offset), text_.size());
+    if (offset <= end || end == text_.size()) return at;
+    std::size_t next = end + 1;
+    if (text_[end] == '\r') {
+      std::size_t run_end = std::min(text_.find_first_not_of('\r', end), text_.size());
+      if (run_end < text_.size() && text_[run_end] == '\n') {
+        if (offset <= run_end) return at;  // in the line end
+        next = run_end + 1;
+      } else {
+        // Each of these CRs ends a line, empty but for the first.
+        if (offset < run_end) {
+          column_one = true;
+          return {offset, at.line + (offset - end)};
+        }
+        at = {run_end, at.line + (run_end - end)};
+        continue;
+      }
+    }
+    at = {next, at.line + 1};
   }
 }
 
 InputPosition TextPlaces::At(std::size_t offset) {
-  if (offset > text_.size()) offset = text_.size();
-  auto next = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  std::size_t line = static_cast<std::size_t>(next - line_starts_.begin());
-  std::size_t start = line_starts_[line - 1];
-  if (!characters_) return {line, offset - start + 1};
-  if (columns_line_ != line) {
-    std::size_t end = line < line_starts_.size() ? line_starts_[line] : text_.size();
-    columns_.emplace(text_.substr(start, end - start));
-    columns_line_ = line;
-  }
-  return {line, columns_->At(offset - start)};
+  offset = std::min(offset, text_.size());
+  bool column_one;
+  LineStart line = LineOf(offset, column_one);
+  if (column_one) return {line.line, 1};
+  if (line.offset != last_.offset) columns_.reset();
+  last_ = line;
+  if (!characters_) return {line.line, offset - line.offset + 1};
+  if (!columns_) columns_.emplace(text_.substr(line.offset));
+  return {line.line, columns_->At(offset - line.offset)};
 }
 
 ImportResult ImportText(std::string_view input, const TextImport& how) {

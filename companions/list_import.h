@@ -49,6 +49,10 @@ struct OwnSubstitutes {
   std::map<char32_t, std::string> table;
 };
 
+// Whether the first row of a CSV table names its columns: as the import
+// finds it, or as given (--header, --no-header).
+enum class CsvHeader { kFind, kNames, kNone };
+
 struct TextImport {
   TextEncoding encoding = TextEncoding::kUtf8;
   // A blank line (empty, or spaces and tabs alone) ends an entry, in place
@@ -64,6 +68,9 @@ struct TextImport {
   // More entries are taken than the converter reads, 512, for a list that
   // is to be written in parts.
   bool any_count = false;
+  // CSV: the separator of the cells, 0 to find it; the first row.
+  char separator = 0;
+  CsvHeader header = CsvHeader::kFind;
 };
 
 // Imports text, one line of input per list line, with LF, CR LF or CR line
@@ -97,17 +104,19 @@ bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& buil
 // `how` says (its encoding and paragraphs are for text).
 ImportResult ImportJson(std::string_view input, const TextImport& how = {});
 
-// Imports CSV as spreadsheets save it (RFC 4180, commas or semicolons, CR
-// LF or LF, quotes doubled in quoted cells), in the encoding asked for, one
-// row an entry. A first row whose first cell names a field ("name",
-// "line2" ... "line8") names the columns' fields; otherwise the columns are
-// the fields in order. A row of fewer
-// cells leaves the rest of its fields empty; a cell beyond them, a column
-// that names no field and a line break in a cell are errors; the texts are
-// encoded as text is, substitutes and all.
+// Imports CSV as spreadsheets save it (RFC 4180, commas, semicolons or
+// tabs, Excel's "sep=" line, CR LF, LF or CR, quotes doubled in quoted
+// cells), in the encoding asked for, one row an entry; rows with no text
+// are skipped. A first row that names the fields ("name", "line2" ...
+// "line8") names the columns' fields; otherwise the columns are the fields
+// in order. A row of fewer cells leaves the rest of its fields empty; a
+// cell beyond them, a column that names no field and a line break in a
+// cell are errors; the texts are encoded as text is, substitutes and all.
+// How the table was read, where the input or `how` did not say, is said.
 ImportResult ImportCsv(std::string_view input, const TextImport& how = {});
 
-// Whether the first row of `input` is a CSV row of field names.
+// Whether `input` is CSV by its first line: Excel's "sep=" line, or a row
+// of two or more cells, each of them naming a field.
 bool LooksLikeCsvWithHeader(std::string_view input);
 
 // Whether `input` is JSON in the form bbslist-dump writes it: an array of
@@ -126,19 +135,31 @@ struct JsonText {
 JsonText DecodeJsonText(std::string_view input);
 
 // The line and column of any byte of a text, its lines ended by LF, CR LF
-// or CR; the column counts bytes, or with `characters` the characters of
-// its UTF-8. Each place costs a search among the lines and the bytes
-// between it and the place asked for before in the same line.
+// or CR, and CRs doubled in front of an LF ending one line, as the text
+// import reads them; the column counts bytes, or with `characters` the
+// characters of its UTF-8. Nothing is worked out before a place is asked
+// for: a place costs a search from the nearest line start found before
+// (one is kept every 64 KiB of the text passed), so that places asked for
+// in order cost one pass over the text, and memory stays small whatever
+// the text holds.
 class TextPlaces {
  public:
   TextPlaces(std::string_view text, bool characters);
   InputPosition At(std::size_t offset);
 
  private:
+  struct LineStart {
+    std::size_t offset;
+    std::uint64_t line;
+  };
+  // The start of the line that holds byte `offset`; `column_one` is set
+  // when the byte is a lone CR that ends an empty line of its own.
+  LineStart LineOf(std::size_t offset, bool& column_one);
+
   std::string_view text_;
   bool characters_;
-  std::vector<std::size_t> line_starts_;
-  std::size_t columns_line_ = 0;
+  std::vector<LineStart> marks_;  // in order, at least 64 KiB apart
+  LineStart last_{0, 1};          // of the place asked for last
   std::optional<Utf8Columns> columns_;
 };
 

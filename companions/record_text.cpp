@@ -95,13 +95,19 @@ void AppendCsvHeader(std::string& out, char separator) {
 
 void AppendAsCsv(const ListEntry& entry, std::string& out, char separator) {
   bool first = true;
+  // A record of empty texts begins with a quoted empty cell, so that its
+  // row is no blank row, which the import skips.
+  bool empty = true;
+  for (const TextField& field : TextFieldsOf(entry)) empty = empty && TextOf(field).empty();
   for (const TextField& field : TextFieldsOf(entry)) {
-    if (!std::exchange(first, false)) out += separator;
+    bool leading = std::exchange(first, false);
+    if (!leading) out += separator;
     std::string cell;
     for (char c : TextOf(field)) AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), cell);
     bool quoted = cell.find_first_of(",;\"") != std::string::npos ||
                   (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ' ||
-                                     cell.front() == '\t' || cell.back() == '\t'));
+                                     cell.front() == '\t' || cell.back() == '\t')) ||
+                  (empty && leading);
     if (!quoted) {
       out += cell;
       continue;

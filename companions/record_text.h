@@ -36,7 +36,8 @@ void AppendCsvHeader(std::string& out, char separator = ',');
 // shows for it, so that no cell holds a line break and the import takes
 // each back as its byte; parted by `separator`; a cell quoted where it
 // holds a comma, a semicolon, a quote or spaces at an end, its quotes
-// doubled.
+// doubled, and the first cell of a record whose texts are all empty, so
+// that its row is no blank row.
 void AppendAsCsv(const ListEntry& entry, std::string& out, char separator = ',');
 
 // How the bytes of a text are to be read.
