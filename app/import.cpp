@@ -187,13 +187,21 @@ struct Input {
 
 Input ReadInput(platform::FileHandle file, std::string_view name) {
   Input input;
-  // Grown as the input comes, up to one byte past the limit, which tells an
-  // input at the limit from a larger one.
+  // Grown as the input comes, up to the limit; one byte more, read apart,
+  // tells an input at the limit from a larger one, and the input's memory
+  // never grows past the limit for it.
   constexpr std::size_t kPiece = 1 << 20;
   platform::IoResult got;
-  while (input.data.size() <= kImportInputLimit) {
+  bool larger = false;
+  for (;;) {
     std::size_t before = input.data.size();
-    std::size_t want = std::min(kPiece, kImportInputLimit + 1 - before);
+    if (before == kImportInputLimit) {
+      char more;
+      got = ReadFull(file, &more, 1);
+      larger = got.bytes > 0;
+      break;
+    }
+    std::size_t want = std::min(kPiece, kImportInputLimit - before);
     input.data.resize(before + want);
     got = ReadFull(file, input.data.data() + before, want);
     input.data.resize(before + got.bytes);
@@ -203,7 +211,7 @@ Input ReadInput(platform::FileHandle file, std::string_view name) {
     input.failure = Refusal{ImportKind::kCannotRead,
                             Cannot("read", ShownName(name), platform::ErrorText(got.error)),
                             got.error};
-  } else if (input.data.size() > kImportInputLimit) {
+  } else if (larger) {
     input.failure = Refusal{ImportKind::kTooLarge,
                             ShownName(name) +
                                 " is larger than 16 MiB, more than any list that converts needs"};

@@ -179,10 +179,10 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-std::string Trimmed(std::string_view text) {
+std::string_view Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == text.npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The field a header cell names, or kTextFields for none.
@@ -193,7 +193,7 @@ std::size_t FieldNamed(std::string_view cell) { return FieldNamedBy(cell); }
 // beyond ASCII too), spaces and . _ - # / & ', and digits only at the end
 // ("Phone 2"). A phone number, a speed or a town with its state is none.
 bool CouldNameAColumn(std::string_view cell) {
-  std::string text = Trimmed(cell);
+  std::string_view text = Trimmed(cell);
   if (text.empty() || text.size() > 30) return false;
   auto letter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
   if (!letter(static_cast<unsigned char>(text[0]))) return false;
@@ -279,7 +279,7 @@ template <class Text>
 bool NamesFields(const Row& row, const Text& text_of) {
   std::size_t named = 0, texts = 0;
   for (const Cell& cell : row.cells) {
-    std::string text = text_of(cell);
+    std::string_view text = text_of(cell);
     if (IsBlankLine(text)) continue;
     ++texts;
     named += FieldNamed(text) < kTextFields;
@@ -379,7 +379,7 @@ class CsvImport {
   // `found`: the separator was found in the rows; `none`: no row holds any.
   void ReadFirstRow(const CsvRows& rows, const Row& row, char separator, bool found, bool none,
                     char named_by_line) {
-    auto text_of = [&](const Cell& cell) { return std::string(rows.TextOf(cell, scratch_)); };
+    auto text_of = [&](const Cell& cell) { return rows.TextOf(cell, scratch_); };
     bool by_names = NamesFields(row, text_of);
     bool all_named = std::all_of(row.cells.begin(), row.cells.end(), [&](const Cell& c) {
       return rows.IsBlank(c) || FieldNamed(text_of(c)) < kTextFields;
@@ -426,7 +426,7 @@ class CsvImport {
         } else if (CouldBeNames(rows, row)) {
           std::string cells;
           for (const Cell& cell : row.cells) {
-            std::string text = Trimmed(rows.TextOf(cell, scratch_));
+            std::string_view text = Trimmed(rows.TextOf(cell, scratch_));
             if (text.empty()) continue;
             cells += cells.empty() ? "\"" : ", \"";
             cells += ShownText(text);
@@ -494,7 +494,7 @@ class CsvImport {
     while (cells > 0 && rows.IsBlank(row.cells[cells - 1])) --cells;
     for (std::size_t c = 0; c < cells; ++c) {
       const Cell& cell = row.cells[c];
-      std::string text = Trimmed(rows.TextOf(cell, scratch_));
+      std::string_view text = Trimmed(rows.TextOf(cell, scratch_));
       std::size_t field = FieldNamed(text);
       if (field == kTextFields || (seen & 1u << field)) {
         std::string words = "row 1, column " + std::to_string(c + 1) + ": \"";

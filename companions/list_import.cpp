@@ -526,23 +526,28 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
   auto bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   // Characters are composed a segment at a time: each segment starts at a
   // character that nothing before it can join, and holds the characters
-  // behind it that composing may change.
+  // behind it that composing may change. A character that cannot be written
+  // fails the text, and the rest is still looked at, so that one round
+  // names every such character of the line.
   segment_.clear();
   bool composing = false;
+  bool written = true;
   auto flush = [&] {
     if (composing) Compose(segment_);
     composing = false;
-    for (const PlacedCharacter& c : segment_) {
-      if (!Put(c.code, c.from, state)) return false;
-    }
+    for (const PlacedCharacter& c : segment_) written = Put(c.code, c.from, state) && written;
     segment_.clear();
-    return true;
   };
+  // A segment far longer than any text holds (accented letters and marks
+  // that may all join, one after another) is composed in pieces of this
+  // many characters, so that memory stays bounded whatever the input.
+  constexpr std::size_t kLongestSegment = 4096;
   std::size_t i = 0;
   while (i < text.size()) {
     // ASCII that ASCII follows joins nothing: the quick way.
     if (bytes[i] < 0x80 && (i + 1 == text.size() || bytes[i + 1] < 0x80)) {
-      if (!flush() || !Put(bytes[i], i, state)) return;
+      flush();
+      written = Put(bytes[i], i, state) && written;
       ++i;
       continue;
     }
@@ -550,13 +555,14 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
     if (c.kind != Utf8Char::kValid) break;
     if (MayChangeWhenComposed(c.code)) {
       composing = true;
-    } else if (!flush()) {
-      return;
+    } else {
+      flush();
     }
     segment_.push_back({c.code, i});
+    if (segment_.size() == kLongestSegment) flush();
     i += c.length;
   }
-  if (!flush()) return;
+  flush();
   if (i < text.size()) {
     Report(true, [&] {
       ImportMessage message = MessageAbout(ImportKind::kNotUtf8, locate(i), entry, field,
@@ -566,7 +572,7 @@ void ListBuilder::AddText(std::string_view text, std::size_t entry, std::size_t 
     });
     return;
   }
-  EndText(state);
+  if (written) EndText(state);
 }
 
 void ListBuilder::AddCp437Text(std::string_view text, std::size_t entry, std::size_t field,
@@ -826,6 +832,7 @@ TextPlaces::LineStart TextPlaces::LineOf(std::size_t offset, bool& column_one) {
   constexpr std::size_t kMarkBytes = 64 << 10;
   column_one = false;
   LineStart at = last_;
+  if (at.offset <= offset && offset <= last_end_) return at;  // the line asked for last
   if (at.offset > offset) {
     auto after = std::upper_bound(marks_.begin(), marks_.end(), offset,
                                   [](std::size_t o, const LineStart& m) { return o < m.offset; });
@@ -834,12 +841,18 @@ TextPlaces::LineStart TextPlaces::LineOf(std::size_t offset, bool& column_one) {
   for (;;) {
     if (at.offset >= marks_.back().offset + kMarkBytes) marks_.push_back(at);
     std::size_t end = std::min(text_.find_first_of("\r\n", at.offset), text_.size());
-    if (offset <= end || end == text_.size()) return at;
+    if (offset <= end || end == text_.size()) {
+      line_end_ = end;
+      return at;
+    }
     std::size_t next = end + 1;
     if (text_[end] == '\r') {
       std::size_t run_end = std::min(text_.find_first_not_of('\r', end), text_.size());
       if (run_end < text_.size() && text_[run_end] == '\n') {
-        if (offset <= run_end) return at;  // in the line end
+        if (offset <= run_end) {  // in the line end
+          line_end_ = end;
+          return at;
+        }
         next = run_end + 1;
       } else {
         // Each of these CRs ends a line, empty but for the first.
@@ -862,6 +875,7 @@ InputPosition TextPlaces::At(std::size_t offset) {
   if (column_one) return {line.line, 1};
   if (line.offset != last_.offset) columns_.reset();
   last_ = line;
+  last_end_ = line_end_;
   if (!characters_) return {line.line, offset - line.offset + 1};
   if (!columns_) columns_.emplace(text_.substr(line.offset));
   return {line.line, columns_->At(offset - line.offset)};

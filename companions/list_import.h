@@ -160,6 +160,8 @@ class TextPlaces {
   bool characters_;
   std::vector<LineStart> marks_;  // in order, at least 64 KiB apart
   LineStart last_{0, 1};          // of the place asked for last
+  std::size_t last_end_ = 0;      // where the text of that line ends
+  std::size_t line_end_ = 0;      // of the line LineOf found
   std::optional<Utf8Columns> columns_;
 };
 

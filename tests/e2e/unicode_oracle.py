@@ -193,8 +193,8 @@ def import_holds_to_pythons_codecs(runner, folder):
         run = runner.tool("import", folder, ["--substitute"], stdin=text.encode("utf-8"))
         expect_import_as_oracle(f"case {case}", lines, run)
         # The same with a character that has no form and no substitute, or
-        # without --substitute: the first character without a form in each
-        # line is the error there.
+        # without --substitute: each character without a form in a line is
+        # an error there.
         spoiled = [random_line(rng, weights, rng.randint(0, 6),
                                extra=[rng.choice(lacking)] if rng.random() < 0.5 else [])
                    for _ in range(8)]
@@ -207,7 +207,6 @@ def import_holds_to_pythons_codecs(runner, folder):
                 char = unicodedata.normalize("NFC", unit)
                 if not has_form(char):
                     wanted_errors.append((number, column, ord(char), None))
-                    break
                 column += len(unit.encode("utf-8"))
         expect(f"case {case} without --substitute: status", run.status, 1 if wanted_errors else 0)
         expect(f"case {case} without --substitute: errors", parse_messages(run.stderr, ERROR),
