@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/tool.h"
 #include "charset/cp437.h"
@@ -112,6 +113,10 @@ class Dump {
     if (faults_ > kShownFaults) {
       Say(name + ": " + MoreNotShown(faults_ - kShownFaults, "faults"));
     }
+    if (leaving_out_ > kShownFaults) {
+      Say(name + ": " + MoreNotShown(leaving_out_ - kShownFaults,
+                                     "records that hold what the form cannot carry"));
+    }
     if (broken_records_ * 2 > records_) {
       Say(name + ": " + std::to_string(broken_records_) + " of its " + std::to_string(records_) +
           " records are broken: it does not look like a record file");
@@ -121,7 +126,41 @@ class Dump {
   void Check(const ListEntry& entry) {
     std::uint64_t before = faults_;
     CheckFields(entry);
-    if (faults_ > before) ++broken_records_;
+    if (faults_ > before) {
+      ++broken_records_;
+    } else {
+      SayWhatTheFormLeavesOut(entry);
+    }
+  }
+
+  // Says what of a sound record the form written cannot carry, so that
+  // the record made of it again differs: bytes behind a text, the Value
+  // (but in JSON) and the spare bytes.
+  void SayWhatTheFormLeavesOut(const ListEntry& entry) {
+    BeyondTheTexts beyond = BeyondTheTextsOf(entry);
+    if (format_ == Format::kJson) beyond.value = 0;
+    if (!beyond.any()) return;
+    if (++leaving_out_ > kShownFaults) return;
+    std::vector<std::string> parts;
+    if (!beyond.behind.empty()) {
+      std::string fields;
+      for (std::size_t i = 0; i < beyond.behind.size(); ++i) {
+        fields += i == 0 ? "" : i + 1 == beyond.behind.size() ? " and " : ", ";
+        fields += beyond.behind[i];
+      }
+      parts.push_back(std::string("bytes behind the text of ") + fields);
+    }
+    if (beyond.value != 0) parts.push_back("a Value of " + std::to_string(beyond.value));
+    if (beyond.spare) parts.push_back("spare bytes that are not zero");
+    std::string what;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      what += i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ";
+      what += parts[i];
+    }
+    const char* form = format_ == Format::kDat ? "a list" : format_ == Format::kJson ? "the JSON"
+                                                                                     : "the CSV";
+    Say(ShownText(name_) + ": record " + std::to_string(records_) + " holds " + what +
+        ", which " + form + " cannot carry: the record made of it again holds zeros there");
   }
 
   void CheckFields(const ListEntry& entry) {
@@ -176,6 +215,7 @@ class Dump {
   std::uint64_t faults_ = 0;
   std::uint64_t broken_records_ = 0;
   bool lf_told_ = false;
+  std::uint64_t leaving_out_ = 0;  // records that hold what the form cannot carry
 };
 
 // Decodes bytes from code page 437 into UTF-8, piece by piece. For a

@@ -303,6 +303,19 @@ int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& 
   return 0;
 }
 
+// Refuses a record file given for a list, as a slip of tab completion
+// gives BBSLIST.INF for BBSLIST.DAT: its length bytes and NULs would make a
+// list of nothing. Returns whether it refused.
+bool RefuseRecordFile(const Input& input, std::string_view name, Messages& say) {
+  if (!LooksLikeRecordFile(input.data)) return false;
+  std::string example = name == "<stdin>" ? "" : " (bbslist-dump " + ShownText(name) +
+                                                     " > BBSLIST.DAT)";
+  say.Fail(ImportKind::kRecordFile,
+           ShownText(name) + " is a record file, as bbslist writes BBSLIST.INF, not a list: "
+           "bbslist-dump makes a list of its records" + example);
+  return true;
+}
+
 // Writes the list `imported` made of the input `name`, with its messages;
 // returns the status. Written into a file, the list is named with its
 // entries in a closing line, unless asked for quiet.
@@ -336,6 +349,7 @@ int Edit(std::string_view edits, const ToolArgs& options, const TextImport& how,
   std::string_view changes_name, list_name;
   if (int status = ReadWhole(edits, changes, changes_name, say)) return status;
   if (int status = ReadWhole(options.operand.value_or("-"), list, list_name, say)) return status;
+  if (RefuseRecordFile(list, list_name, say)) return 1;
   ListBuilder reading;
   std::optional<std::vector<ListEdit>> read = ReadEdits(changes.data, reading);
   if (!read) {
@@ -475,6 +489,7 @@ int Import(std::span<const std::string_view> args) {
   Input input;
   std::string_view shown;
   if (int status = ReadWhole(options.operand.value_or("-"), input, shown, say)) return status;
+  if (RefuseRecordFile(input, shown, say)) return 1;
   // Text is the default, but the JSON of a dump never becomes a list of its
   // lines unasked.
   if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {

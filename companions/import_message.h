@@ -76,6 +76,7 @@ enum class ImportKind : std::uint8_t {
   kCsvMaybeHeader,   // warning: a first row read as an entry that could name the columns
   kLoneCr,           // warning: a CR alone ends a row of CSV
   kBlankRows,        // warning: rows of CSV with no text, skipped
+  kRecordFile,       // a record file given for a list
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -299,6 +299,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kCsvMaybeHeader: return "csv-maybe-header";
     case ImportKind::kLoneCr: return "lone-cr";
     case ImportKind::kBlankRows: return "blank-rows";
+    case ImportKind::kRecordFile: return "record-file";
   }
   return "";
 }

@@ -1,5 +1,7 @@
 #include "companions/record_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "charset/cp437.h"
@@ -132,4 +134,31 @@ void AppendFieldsAsJson(std::string& out) {
     out += "\", \"capacity\": " + std::to_string(field.capacity) + "}";
   }
   out += "\n]\n";
+}
+
+BeyondTheTexts BeyondTheTextsOf(const ListEntry& entry) {
+  BeyondTheTexts beyond;
+  for (const TextField& field : TextFieldsOf(entry)) {
+    if (field.length < field.capacity &&
+        std::any_of(field.chars + field.length, field.chars + field.capacity,
+                    [](std::uint8_t byte) { return byte != 0; })) {
+      beyond.behind.push_back(field.label);
+    }
+  }
+  beyond.value = ValueOf(entry);
+  beyond.spare = std::any_of(std::begin(entry.Spare), std::end(entry.Spare),
+                             [](std::uint8_t byte) { return byte != 0; });
+  return beyond;
+}
+
+bool LooksLikeRecordFile(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % sizeof(ListEntry) != 0) return false;
+  for (std::size_t at = 0; at < bytes.size(); at += sizeof(ListEntry)) {
+    ListEntry entry;
+    std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    for (const TextField& field : TextFieldsOf(entry)) {
+      if (field.length > field.capacity) return false;
+    }
+  }
+  return true;
 }

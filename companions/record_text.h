@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "list/list_entry.h"
 
@@ -39,6 +42,22 @@ void AppendCsvHeader(std::string& out, char separator = ',');
 // doubled, and the first cell of a record whose texts are all empty, so
 // that its row is no blank row.
 void AppendAsCsv(const ListEntry& entry, std::string& out, char separator = ',');
+
+// What a record holds beyond its eight texts, which a list cannot carry:
+// bytes behind a text in its field, a Value other than 0, spare bytes that
+// are not zero. The converter writes none of them.
+struct BeyondTheTexts {
+  std::vector<const char*> behind;  // the labels of the fields with bytes behind their texts
+  std::uint16_t value = 0;
+  bool spare = false;
+  bool any() const { return !behind.empty() || value != 0 || spare; }
+};
+BeyondTheTexts BeyondTheTextsOf(const ListEntry& entry);
+
+// Whether `bytes` are records: one or more whole records of 512 bytes,
+// each length byte within its field's capacity. A text list never is: the
+// length byte of line5 would be a control character below 8.
+bool LooksLikeRecordFile(std::string_view bytes);
 
 // How the bytes of a text are to be read.
 enum class TextCoding { kCp437, kUtf8 };

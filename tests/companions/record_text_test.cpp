@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/doubles/expected_record.h"
 
@@ -84,6 +85,35 @@ TEST(RecordText, WritesARecordAsAJsonObject) {
             "{\"name\": \"Z\xc3\xbcrich\", \"line2\": \"2\", \"line3\": \"\", \"line4\": \"\", "
             "\"line5\": \"\", \"line6\": \"\", \"line7\": \"\", \"line8\": \"8\", "
             "\"value\": 263}");
+}
+
+TEST(RecordText, TellsWhatARecordHoldsBeyondItsTexts) {
+  std::string record = ExpectedRecord({"Alpha", "", "Ames"});
+  EXPECT_FALSE(BeyondTheTextsOf(EntryOf(record)).any());
+  record[36 + 1 + 4] = 'x';  // behind line3's text
+  record[80 + 80] = 'y';     // the last byte of line6's field
+  record[323] = 2;
+  record[511] = 1;
+  BeyondTheTexts beyond = BeyondTheTextsOf(EntryOf(record));
+  EXPECT_EQ(beyond.behind, (std::vector<const char*>{"line3", "line6"}));
+  EXPECT_EQ(beyond.value, 2u);
+  EXPECT_TRUE(beyond.spare);
+}
+
+TEST(RecordText, TellsARecordFileFromAList) {
+  std::string records = ExpectedRecord({"Alpha", "(503) 555-0142"}) + ExpectedRecord({});
+  EXPECT_TRUE(LooksLikeRecordFile(records));
+  EXPECT_FALSE(LooksLikeRecordFile(records.substr(0, 700)));
+  EXPECT_FALSE(LooksLikeRecordFile(""));
+  std::string too_long = records;
+  too_long[512 + 72] = 8;  // line5 holds 7
+  EXPECT_FALSE(LooksLikeRecordFile(too_long));
+  // Lists of 512 bytes, of text, blank lines and controls alike.
+  std::string list;
+  while (list.size() < 512) list += "Alpha BBS\r\n\r\n\t\x01\r\n";
+  EXPECT_FALSE(LooksLikeRecordFile(list.substr(0, 512)));
+  EXPECT_FALSE(LooksLikeRecordFile(std::string(512, '\r')));
+  EXPECT_FALSE(LooksLikeRecordFile(std::string(1024, ' ')));
 }
 
 TEST(RecordText, NamesTheFieldsAndTheirCapacities) {

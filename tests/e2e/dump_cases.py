@@ -4,8 +4,8 @@ import os
 import struct
 import subprocess
 
-from harness import (CAPACITIES, RECORD_SIZE, expect, expect_command_line, group, read,
-                     record, write)
+from harness import (CAPACITIES, RECORD_SIZE, expect, expect_command_line, expect_says, group,
+                     read, record, write)
 from cases import ALPHA, BETA
 
 LABELS = ["name"] + [f"line{i}" for i in range(2, 9)]
@@ -77,7 +77,9 @@ def dump_json_of_every_byte(runner, folder):
           raw_record([b'"quoted" \\ back'] + [b""] * 7))
     run = runner.dump(folder, ["--format", "json"])
     expect("status", run.status, 0)
-    expect("errors", run.stderr, b"")
+    expect("what JSON cannot carry", run.stderr,
+           b"bbslist-dump: BBSLIST.INF: record 1 holds spare bytes that are not zero, which "
+           b"the JSON cannot carry: the record made of it again holds zeros there\n")
     got = json.loads(run.stdout.decode("utf-8"))
     expect("records", len(got), 2)
     expect("first record", got[0],
@@ -118,10 +120,13 @@ def dump_bad_records(runner, folder):
         ("CR in a text", with_cr + good, 1,
          group(b"Has", b"", b"a\rb", *[b""] * 5) + group(b"Good", *[b""] * 7),
          b"record 1: line3 holds a CR"),
-        ("padding, Value and Spare are not text",
+        ("padding, Value and Spare are not text: said, not faults",
          raw_record([b"Pad" + b"\xee" * 17] + [b""] * 7, value=7, spare=b"junk",
                     lengths=[3] + [0] * 7), 0,
-         group(b"Pad", *[b""] * 7), b""),
+         group(b"Pad", *[b""] * 7),
+         b"record 1 holds bytes behind the text of name, a Value of 7 and spare bytes that "
+         b"are not zero, which a list cannot carry: the record made of it again holds zeros "
+         b"there"),
     ]
     for what, contents, status, output, message in cases:
         write(folder, "BBSLIST.INF", contents)
@@ -135,6 +140,31 @@ def dump_bad_records(runner, folder):
                                  " naming the file")
     write(folder, "BBSLIST.INF", with_cr)
     expect("CR in JSON", runner.dump(folder, ["--format", "json"]).status, 0)
+    # What each form cannot carry is said of each record, naming it and the
+    # fields: JSON carries the Value, a list and CSV do not; converted again,
+    # the dump of a list differs just there.
+    behind = bytearray(record(b"Alpha", b"", b"Ames"))
+    behind[36 + 1 + 4 + 2] = 0x41  # behind line3's text
+    write(folder, "BBSLIST.INF", record(b"Good") + raw_record([b"Val"] + [b""] * 7, value=9) +
+          bytes(behind))
+    for form, words in (("dat", [b"record 2 holds a Value of 9, which a list cannot carry",
+                                 b"record 3 holds bytes behind the text of line3, which a list"]),
+                        ("json", [b"record 3 holds bytes behind the text of line3, which the "
+                                  b"JSON cannot carry"]),
+                        ("csv", [b"record 2 holds a Value of 9, which the CSV cannot carry",
+                                 b"record 3 holds bytes behind the text of line3, which the CSV"])):
+        run = runner.dump(folder, ["--format", form])
+        said = run.stderr.splitlines()
+        expect(f"{form}: status and lines", (run.status, len(said)), (0, len(words)))
+        for line, wanted in zip(said, words):
+            expect_says(f"{form}: the record and field", line, b"BBSLIST.INF: " + wanted)
+    again = os.path.join(folder, "again")
+    os.makedirs(again)
+    write(again, "BBSLIST.DAT", runner.dump(folder).stdout)
+    runner.run(again)
+    first, second = read(folder, "BBSLIST.INF"), read(again, "BBSLIST.INF")
+    expect("converted again, the records differ where the dump said",
+           [i for i in range(len(first)) if first[i] != second[i]], [512 + 323, 1024 + 43])
     # The verdict of no record file takes more broken records than sound
     # ones: half broken is still a record file with faults.
     for contents, verdict in ((too_long + good, False), (too_long * 2 + good, True)):

@@ -133,6 +133,33 @@ def import_limits_and_arguments(runner, folder):
     expect("--from JSON", run.status, 0)
 
 
+def import_refuses_a_record_file(runner, folder):
+    """A record file given for a list, as tab completion gives BBSLIST.INF
+    for BBSLIST.DAT, is refused with a word naming bbslist-dump, in every
+    way of reading and for --edits, and the list stays; lists of every kind
+    the converter reads are never taken for one."""
+    if reason := needs_import(runner):
+        return reason
+    listing = group(b"Alpha BBS", b"(503) 555-0142") + group(b"Beta", b"", b"Ames, IA")
+    write(folder, "BBSLIST.DAT", listing)
+    expect("conversion", runner.run(folder).status, 0)
+    write(folder, "edits.json", b'[{"op": "cut-all"}]')
+    for args in (["BBSLIST.INF"], ["--from", "csv", "BBSLIST.INF"], ["--from", "json", "BBSLIST.INF"],
+                 ["--encoding", "cp437", "BBSLIST.INF"], ["--edits", "edits.json", "BBSLIST.INF"]):
+        run = runner.tool("import", folder, args + ["--output", "BBSLIST.DAT"])
+        expect(f"{args}: status, and the list stays", (run.status, read(folder, "BBSLIST.DAT")),
+               (1, listing))
+        expect_says(f"{args}: the word", run.stderr,
+                    b"BBSLIST.INF is a record file, as bbslist writes BBSLIST.INF, not a list: "
+                    b"bbslist-dump makes a list of its records (bbslist-dump BBSLIST.INF > "
+                    b"BBSLIST.DAT)")
+    for what, data in list(ROUND_TRIP_LISTS.items()) + [
+            (f"generated list {i}", data) for i, data in enumerate(generated_lists(20))]:
+        run = runner.tool("import", folder, ["--encoding", "cp437"], stdin=data)
+        if b"record file" in run.stderr:
+            raise AssertionError(f"{what}: taken for a record file")
+
+
 def generated_lists(count):
     """Lists of every kind of byte and line end, from a fixed seed: texts
     with high, control and LF bytes, overlong lines, bare CRs, short groups
@@ -221,4 +248,4 @@ def import_text_converts_as_typed(runner, folder):
 ALL = [import_text_line_ends, import_errors_write_nothing,
        import_output_replaces_only_clean_imports, import_output_in_a_locked_folder,
        import_output_on_full_disk, import_limits_and_arguments, import_json_round_trip,
-       import_text_converts_as_typed]
+       import_text_converts_as_typed, import_refuses_a_record_file]

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to bbslist-dump as a record file, in both formats.
-// The status must say whether the bytes were whole, sound records; the JSON
-// must parse and hold every whole record; and a clean list dump must
-// convert back to the same texts.
+// The status must say whether the bytes were whole, sound records, and so
+// must the import's rule of a record file; the JSON must parse and hold
+// every whole record; a clean list dump must convert back to the same
+// texts, and to the same record file byte for byte unless the dump said of
+// a record what a list cannot carry.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "app/dump.h"
 #include "charset/cp437.h"
 #include "charset/utf8.h"
+#include "companions/record_text.h"
 #include "list/list_entry.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
@@ -25,6 +28,7 @@ constexpr std::size_t kCapacities[8] = {20, 14, 20, 14, 7, 80, 80, 80};
 struct Dumped {
   int status = -1;
   std::string out;
+  std::string errors;
 };
 
 Dumped Run(const std::string& records, std::vector<std::string_view> args,
@@ -36,6 +40,7 @@ Dumped Run(const std::string& records, std::vector<std::string_view> args,
   Dumped dumped;
   RunWith(os, [&] { dumped.status = RunDump(args); });
   dumped.out = os.console;
+  dumped.errors = os.errors;
   return dumped;
 }
 
@@ -60,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   bool sound = size % kRecordSize == 0 && !too_long;
+  Require(LooksLikeRecordFile(records) == (sound && size > 0),
+          "the import's rule of a record file is whole, sound records");
 
   Dumped json = Dump(records, "json", 1 + size % 600);
   Require(json.status == (sound ? 0 : 1), "the JSON status tells sound records");
@@ -88,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "converted back, each text is the same");
         at += capacity + 1;
       }
+    }
+    if (dat.errors.empty()) {
+      Require(std::string_view(reinterpret_cast<const char*>(again.entries.data()),
+                               whole * kRecordSize) == records,
+              "a dump that says nothing converts back byte for byte");
     }
   }
   // Any bytes decode, one character each, and encode back to themselves.
