@@ -47,8 +47,9 @@ constexpr char kHelp[] =
     "  --encoding E    how the text's bytes are read: utf-8 (the default), cp437\n"
     "                  (an MS-DOS list, taken as it is but for its line ends),\n"
     "                  cp850 (MS-DOS in western Europe), windows-1252 or latin-1\n"
-    "                  (read as windows-1252), as iconv and Python spell them;\n"
-    "                  UTF-16 with a byte order mark is read as such\n"
+    "                  (read as windows-1252), utf-16le or utf-16be (UTF-16\n"
+    "                  without a byte order mark), as iconv and Python spell\n"
+    "                  them; UTF-16 with a byte order mark is read as such\n"
     "  --paragraphs    a blank line ends an entry, in place of every eight lines\n"
     "  --blank-between eight lines an entry, blank ones too, and blank lines\n"
     "                  between the entries\n"
@@ -404,8 +405,8 @@ int Import(std::span<const std::string_view> args) {
     if (encoding) {
       how.encoding = *encoding;
     } else if (options.wrong.empty()) {
-      options.wrong = "--encoding takes utf-8, cp437, cp850, windows-1252 or latin-1 (in any "
-                      "letter case, and as iconv and Python spell them), not " +
+      options.wrong = "--encoding takes utf-8, cp437, cp850, windows-1252, latin-1, utf-16le or "
+                      "utf-16be (in any letter case, and as iconv and Python spell them), not " +
                       ShownText(named->second);
     }
   }

@@ -1,5 +1,6 @@
 #include "charset/utf16.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "charset/utf8.h"
@@ -7,6 +8,21 @@
 std::optional<bool> Utf16ByteOrder(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return false;
   if (bytes.starts_with("\xFE\xFF")) return true;
+  return std::nullopt;
+}
+
+std::optional<bool> Utf16ByteOrderByNuls(std::string_view bytes) {
+  std::size_t units = std::min<std::size_t>(bytes.size(), 512) / 2;
+  if (units < 2) return std::nullopt;
+  std::size_t nul_first = 0, nul_second = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    nul_first += bytes[2 * i] == '\0';
+    nul_second += bytes[2 * i + 1] == '\0';
+  }
+  // Most, three in four: characters beyond Latin-1 have no NUL.
+  auto most = [&](std::size_t nuls) { return nuls * 4 >= units * 3; };
+  if (nul_second == 0 && most(nul_first)) return true;
+  if (nul_first == 0 && most(nul_second)) return false;
   return std::nullopt;
 }
 

@@ -11,6 +11,13 @@
 // false for little-endian, nothing when it has none.
 std::optional<bool> Utf16ByteOrder(std::string_view bytes);
 
+// The byte order of `bytes` when they look like UTF-16 without a mark, as
+// text of Latin letters has it: in the first 512 bytes (two characters at
+// least), a NUL in the same byte of most characters (the high byte, first
+// in big-endian) and never in the other. True for big-endian, false for
+// little-endian, nothing when they do not.
+std::optional<bool> Utf16ByteOrderByNuls(std::string_view bytes);
+
 // A UTF-16 text, its mark left out, and what went wrong with it.
 struct Utf16Text {
   std::string utf8;                  // what could be decoded

@@ -44,6 +44,10 @@ constexpr Alias kAliases[] = {
     {"csisolatin1", TextEncoding::kLatin1},
     {"cp819", TextEncoding::kLatin1},
     {"ibm819", TextEncoding::kLatin1},
+    {"utf16le", TextEncoding::kUtf16Le},
+    {"unicodelittleunmarked", TextEncoding::kUtf16Le},
+    {"utf16be", TextEncoding::kUtf16Be},
+    {"unicodebigunmarked", TextEncoding::kUtf16Be},
 };
 
 }  // namespace
@@ -71,6 +75,8 @@ std::string_view EncodingName(TextEncoding encoding) {
     case TextEncoding::kCp850: return "cp850";
     case TextEncoding::kWindows1252: return "windows-1252";
     case TextEncoding::kLatin1: return "latin-1";
+    case TextEncoding::kUtf16Le: return "utf-16le";
+    case TextEncoding::kUtf16Be: return "utf-16be";
   }
   return "";
 }

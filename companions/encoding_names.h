@@ -13,5 +13,5 @@
 std::optional<TextEncoding> EncodingNamed(std::string_view name);
 
 // The names the import's words give each encoding: "utf-8", "cp437",
-// "cp850", "windows-1252" and "latin-1".
+// "cp850", "windows-1252", "latin-1", "utf-16le" and "utf-16be".
 std::string_view EncodingName(TextEncoding encoding);

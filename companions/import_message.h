@@ -77,6 +77,7 @@ enum class ImportKind : std::uint8_t {
   kLoneCr,           // warning: a CR alone ends a row of CSV
   kBlankRows,        // warning: rows of CSV with no text, skipped
   kRecordFile,       // a record file given for a list
+  kUtf16NoMark,      // UTF-16 without a byte order mark, not read as such
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

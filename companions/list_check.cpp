@@ -9,11 +9,13 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "charset/cp437.h"
 #include "charset/eight_bit_evidence.h"
 #include "charset/shown_text.h"
+#include "charset/utf16.h"
 #include "charset/utf8.h"
 #include "common/hex.h"
 #include "companions/csv_header.h"
@@ -231,10 +233,26 @@ class TextScanner final : public LineWatcher {
   // fields, after a UTF-8 byte order mark if it has one.
   bool Csv() const { return csv_; }
 
-  // Whether the file begins with a UTF-16 byte order mark.
-  bool Utf16() const {
-    return start_size_ == 2 && ((start_[0] == 0xFF && start_[1] == 0xFE) ||
-                                (start_[0] == 0xFE && start_[1] == 0xFF));
+  // Whether the file is UTF-16: 0 by its byte order mark, 1 without one,
+  // little-endian, 2 without one, big-endian, as its first bytes tell;
+  // nothing when it is not.
+  std::optional<std::uint64_t> Utf16() const {
+    std::string_view start(reinterpret_cast<const char*>(start_), start_size_);
+    if (Utf16ByteOrder(start)) return 0;
+    if (std::optional<bool> big_endian = Utf16ByteOrderByNuls(start)) return *big_endian ? 2 : 1;
+    return std::nullopt;
+  }
+
+  // Whether as many of the file's first bytes are kept as UTF-16 is told by.
+  bool StartKept() const { return start_size_ == sizeof start_; }
+
+  // Keeps the bytes of a line end among the file's first bytes: a CR, and
+  // an LF behind it.
+  void KeepLineEnd(std::uint64_t bytes) {
+    static constexpr std::uint8_t kEnd[] = {kCr, kLf};
+    for (std::uint64_t i = 0; i < bytes && i < 2 && start_size_ < sizeof start_; ++i) {
+      start_[start_size_++] = kEnd[i];
+    }
   }
 
   // Reports each control byte found in a field, in the order found.
@@ -291,10 +309,12 @@ class TextScanner final : public LineWatcher {
     }
   }
 
-  // Keeps the file's first two bytes.
+  // Keeps the file's first bytes of text, which KeepLineEnd fills in with
+  // the line ends between them.
   void KeepStart(const std::uint8_t* from, std::size_t size) {
-    if (line_ != 1 || column_ > 2) return;
-    for (std::size_t i = 0; i < size && start_size_ < 2; ++i) start_[start_size_++] = from[i];
+    for (std::size_t i = 0; i < size && start_size_ < sizeof start_; ++i) {
+      start_[start_size_++] = from[i];
+    }
   }
 
   // Keeps the first bytes of the first line, for the CSV header.
@@ -407,7 +427,7 @@ class TextScanner final : public LineWatcher {
   std::uint64_t first_lf_column_ = 0;
   EightBitEvidence evidence_;
   std::uint8_t last_byte_ = 0;  // of the piece before
-  std::uint8_t start_[2] = {};
+  std::uint8_t start_[64] = {};  // the file's first bytes, for UTF-16
   std::size_t start_size_ = 0;
   std::uint8_t head_[256] = {};  // of the first line
   std::size_t head_size_ = 0;
@@ -530,6 +550,13 @@ std::string DescribeFinding(const Finding& f) {
              shown + "; import the list with bbslist-import --encoding windows-1252";
     }
     case FindingKind::kUtf16:
+      if (f.count != 0) {
+        return std::string("the list is UTF-16 text without a byte order mark (") +
+               (f.count == 2 ? "big" : "little") +
+               "-endian), which the converter reads as single bytes, a NUL beside each "
+               "letter; make a list of it with bbslist-import --encoding " +
+               (f.count == 2 ? "utf-16be" : "utf-16le");
+      }
       return "the list is UTF-16 text, as Windows saves \"Unicode\", which the converter "
              "reads as single bytes, a NUL beside each letter; make a list of it with "
              "bbslist-import, which reads UTF-16";
@@ -641,6 +668,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
   bool lone_cr = false;
   std::uint64_t lone_cr_line = 0, lone_cr_column = 0;
   bool cr_cr_lf_reported = false;
+  bool utf16_told = false;
   for (std::size_t entry = 1;; ++entry) {
     if (entry > kTableSlots) {
       Finding too_many = ListFinding(FindingKind::kTooMany, reader.line(), 1, entry);
@@ -681,6 +709,7 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
       LineInfo info = reader.ReadLine(field, &scanner);
       scanner.EndLine(info.end);
       std::uint64_t end_bytes = reader.position() - start - info.length;
+      if (info.end == LineEnd::kCr) scanner.KeepLineEnd(end_bytes);
       if (info.end == LineEnd::kCr) {
         if (lone_cr && info.length == 0 && end_bytes == 2 && !cr_cr_lf_reported) {
           cr_cr_lf_reported = true;
@@ -714,10 +743,16 @@ platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingS
     });
     bool at_end = reader.AtEnd();
     if (!reader.error().ok()) return reader.error();
-    if (entry == 1 && scanner.Utf16()) {
+    // UTF-16 is told by the file's first bytes, once they are in, while
+    // the findings are still held.
+    bool tell_utf16 = !utf16_told && (scanner.StartKept() || at_end || entry == kHeldEntries);
+    utf16_told = utf16_told || tell_utf16;
+    if (std::optional<std::uint64_t> utf16 = tell_utf16 ? scanner.Utf16() : std::nullopt) {
       // What UTF-16's bytes give the converter says nothing more.
       sink.Discard();
-      sink.ReportFirst(ListFinding(FindingKind::kUtf16, 1, 1, 0));
+      Finding finding = ListFinding(FindingKind::kUtf16, 1, 1, 0);
+      finding.count = *utf16;
+      sink.ReportFirst(finding);
       return {};
     }
     if (entry == 1 && scanner.Csv()) {

@@ -40,8 +40,8 @@ enum class FindingKind : std::uint8_t {
   // Bytes beyond ASCII that read as Windows-1252 text, not code page 437.
   // Reported once, when the list has been read.
   kWindows1252,
-  // UTF-16 text, by its byte order mark: reported alone, in place of all
-  // that its bytes would give.
+  // UTF-16 text, by its byte order mark or by a NUL beside each letter:
+  // reported alone, in place of all that its bytes would give.
   kUtf16,
   // Bytes beyond ASCII that read as code page 850, MS-DOS's for western
   // Europe, where it differs from code page 437. Reported once, when the
@@ -68,7 +68,8 @@ struct Finding {
   std::size_t capacity;  // of the field
   // kCut: bytes dropped; kAfterEndMark: bytes ignored; kShortGroup: lines
   // the group has; kUtf8: lines of UTF-8 text; kControlByte: the byte's
-  // places in fields.
+  // places in fields; kUtf16: 0 by its byte order mark, 1 without one,
+  // little-endian, 2 without one, big-endian.
   std::uint64_t count;
   // kUtf8: the character and its bytes (U+FEFF at line 1, column 1 for the
   // byte order mark);

@@ -113,6 +113,8 @@ const char* Described(TextEncoding encoding) {
     case TextEncoding::kCp850: return "code page 850";
     case TextEncoding::kWindows1252: return "Windows-1252";
     case TextEncoding::kLatin1: return "Latin-1";
+    case TextEncoding::kUtf16Le: return "UTF-16, little-endian";
+    case TextEncoding::kUtf16Be: return "UTF-16, big-endian";
   }
   return "";
 }
@@ -160,20 +162,49 @@ bool ReadSingleBytes(std::string_view input, TextEncoding encoding, ListBuilder&
   return true;
 }
 
+// The error for UTF-16 without a byte order mark, read as something else:
+// how to read it as what it is.
+ImportMessage Utf16WithoutMark(bool big_endian, const char* what) {
+  const char* order = big_endian ? "utf-16be" : "utf-16le";
+  ImportMessage message;
+  message.error = true;
+  message.kind = ImportKind::kUtf16NoMark;
+  message.options = {std::string("--encoding ") + order};
+  message.text = std::string(what) +
+                 " is UTF-16 without a byte order mark, a NUL beside each letter (" +
+                 (big_endian ? "big" : "little") + "-endian)";
+  return message;
+}
+
 // DecodeText on the text before the end mark.
 bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& builder,
                  DecodedText& decoded) {
-  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
-    Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
+  std::optional<bool> big_endian = Utf16ByteOrder(input);
+  std::size_t mark = big_endian ? 2 : 0;
+  if (!big_endian && (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be)) {
+    big_endian = encoding == TextEncoding::kUtf16Be;
+  }
+  if (big_endian) {
+    Utf16Text utf16 = DecodeUtf16(input.substr(mark), *big_endian);
     decoded.storage = std::move(utf16.utf8);
     if (utf16.fault) {
-      builder.Say(Utf16Fault(input.substr(2), *utf16.fault, decoded.storage));
+      builder.Say(Utf16Fault(input.substr(mark), *utf16.fault, decoded.storage));
       return false;
     }
     decoded.text = decoded.storage;
     if (decoded.text.starts_with(kUtf8Mark)) decoded.text.remove_prefix(kUtf8Mark.size());
     decoded.characters = true;
     return true;
+  }
+  // NULs are valid UTF-8, and would make a list of them: UTF-16 without its
+  // mark is named as such, never taken for an 8-bit text.
+  if (encoding == TextEncoding::kUtf8) {
+    if (std::optional<bool> order = Utf16ByteOrderByNuls(input)) {
+      ImportMessage message = Utf16WithoutMark(*order, "the input");
+      message.text += ": import it with " + message.options[0];
+      builder.Say(std::move(message));
+      return false;
+    }
   }
   if (input.starts_with(kUtf8Mark)) {
     input.remove_prefix(kUtf8Mark.size());
@@ -197,11 +228,16 @@ bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& bui
 }
 
 // Where the first end mark of `input` stands, a Ctrl-Z (in UTF-16, by its
-// byte order mark, a unit of one), and the bytes it takes; the input's size
-// for none.
-std::pair<std::size_t, std::size_t> EndMarkOf(std::string_view input) {
-  if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
-    for (std::size_t i = 2; i + 1 < input.size(); i += 2) {
+// byte order mark or as `encoding` asks, a unit of one), and the bytes it
+// takes; the input's size for none.
+std::pair<std::size_t, std::size_t> EndMarkOf(std::string_view input, TextEncoding encoding) {
+  std::optional<bool> big_endian = Utf16ByteOrder(input);
+  std::size_t first = big_endian ? 2 : 0;
+  if (!big_endian && (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be)) {
+    big_endian = encoding == TextEncoding::kUtf16Be;
+  }
+  if (big_endian) {
+    for (std::size_t i = first; i + 1 < input.size(); i += 2) {
       char high = input[*big_endian ? i : i + 1], low = input[*big_endian ? i + 1 : i];
       if (high == 0 && low == static_cast<char>(kEndMark)) return {i, 2};
     }
@@ -217,7 +253,7 @@ bool DecodeText(std::string_view input, TextEncoding encoding, ListBuilder& buil
   // The first Ctrl-Z ends the list for the converter, which never reads a
   // byte behind it. Ctrl-Zs and NULs alone there are the end mark's
   // padding, to the end of a block; anything else is told of and left out.
-  auto [mark, mark_size] = EndMarkOf(input);
+  auto [mark, mark_size] = EndMarkOf(input, encoding);
   std::string_view behind = input.substr(std::min(mark + mark_size, input.size()));
   bool padding = behind.find_first_not_of(std::string_view("\0\x1a", 2)) == behind.npos;
   if (!ReadEncoded(input.substr(0, mark), encoding, builder, decoded)) return false;
@@ -300,6 +336,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kLoneCr: return "lone-cr";
     case ImportKind::kBlankRows: return "blank-rows";
     case ImportKind::kRecordFile: return "record-file";
+    case ImportKind::kUtf16NoMark: return "utf16-without-mark";
   }
   return "";
 }
@@ -910,6 +947,15 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
 
 JsonText DecodeJsonText(std::string_view input) {
   JsonText json;
+  if (!Utf16ByteOrder(input)) {
+    if (std::optional<bool> order = Utf16ByteOrderByNuls(input)) {
+      json.fault = Utf16WithoutMark(*order, "the JSON");
+      json.fault->text += ": save it as UTF-8, or as UTF-16 with its mark";
+      json.fault->options.clear();
+      json.text = input.substr(0, 0);
+      return json;
+    }
+  }
   if (std::optional<bool> big_endian = Utf16ByteOrder(input)) {
     Utf16Text utf16 = DecodeUtf16(input.substr(2), *big_endian);
     json.storage = std::move(utf16.utf8);

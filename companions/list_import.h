@@ -36,10 +36,11 @@ struct ImportResult {
 inline constexpr std::size_t kImportInputLimit = 16 << 20;
 
 // How the bytes of a text input are read. A UTF-16 text with a byte order
-// mark is read as UTF-16 whatever is asked. Text named Latin-1 is read as
+// mark is read as UTF-16 whatever is asked; one without is read as UTF-16
+// when asked, in the byte order asked. Text named Latin-1 is read as
 // Windows-1252, which differs from it only where Latin-1 has control
 // characters that no text holds, with a warning where it has such a byte.
-enum class TextEncoding { kUtf8, kCp437, kWindows1252, kCp850, kLatin1 };
+enum class TextEncoding { kUtf8, kCp437, kWindows1252, kCp850, kLatin1, kUtf16Le, kUtf16Be };
 
 // Substitutes of the user's own, for characters that code page 437 lacks:
 // the text each becomes, in UTF-8, its characters ones that code page 437

@@ -177,5 +177,35 @@ def check_names_the_encoding(runner, folder):
     return None
 
 
+def utf16_without_its_mark(runner, folder):
+    """UTF-16 saved without its byte order mark, in either order: the check
+    and the import name it as such, never code page 437, and the import
+    reads it with the encoding they name."""
+    if reason := needs_import(runner):
+        return reason
+    lines = ["Z\u00fcrich BBS", "(044) 555-0123", "Z\u00fcrich", "", "33600", "x", "y", "z"]
+    wanted = b"".join(line.encode("cp437") + b"\r\n" for line in lines)
+    for codec, option in (("utf-16-le", "utf-16le"), ("utf-16-be", "utf-16be")):
+        data = "\r\n".join(lines).encode(codec) + "\r\n".encode(codec)
+        order = "little" if option.endswith("le") else "big"
+        run = runner.tool("import", folder, stdin=data)
+        expect(f"{codec}: refused", (run.status, run.stdout), (1, b""))
+        expect(f"{codec}: named", run.stderr.decode(),
+               f"<stdin>:1:1: error: the input is UTF-16 without a byte order mark, a NUL beside "
+               f"each letter ({order}-endian): import it with --encoding {option}\n")
+        run = runner.tool("import", folder, ["--encoding", option], stdin=data)
+        expect(f"{codec}: read as named", (run.status, run.stdout), (0, wanted))
+        write(folder, "BBSLIST.DAT", data)
+        if runner.tools.get("check"):
+            found = json.loads(runner.tool("check", folder, ["--format", "json"]).stdout)
+            expect(f"{codec}: the check's one finding", [(f["kind"], f["count"]) for f in found],
+                   [("utf16", 1 if order == "little" else 2)])
+            expect_says(f"{codec}: the check names the import", found[0]["text"].encode(),
+                        f"bbslist-import --encoding {option}".encode())
+            if b"cp437" in found[0]["text"].encode():
+                raise AssertionError(f"{codec}: the check names cp437")
+
+
 ALL = [example_written_both_ways, doubled_crs_in_every_encoding,
-       padding_marks_and_composed_forms, json_saved_as_utf16, check_names_the_encoding]
+       padding_marks_and_composed_forms, json_saved_as_utf16, check_names_the_encoding,
+       utf16_without_its_mark]

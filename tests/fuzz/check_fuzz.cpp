@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/utf16.h"
 #include "companions/list_check.h"
 #include "companions/record_text.h"
 #include "list/list_entry.h"
@@ -133,10 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOutcome pieces = CheckListFromMemory(list, 1 + size % 13);
   Require(Same(whole.findings, pieces.findings), "the same findings whatever the read size");
 
-  // UTF-16 by its mark is said alone.
-  if (list.rfind("\xFF\xFE", 0) == 0 || list.rfind("\xFE\xFF", 0) == 0) {
-    Require(whole.findings.size() == 1 && whole.findings[0].kind == FindingKind::kUtf16,
-            "UTF-16 is one finding, in place of the rest");
+  // UTF-16, by its mark or by its NULs in the file's first bytes (those
+  // the converter reads, up to a Ctrl-Z), is said alone.
+  std::string start = list.substr(0, std::min<std::size_t>({list.find('\x1a'), 64, size}));
+  bool utf16 = Utf16ByteOrder(start) || Utf16ByteOrderByNuls(start);
+  bool said_utf16 = std::any_of(whole.findings.begin(), whole.findings.end(),
+                                [](const Finding& f) { return f.kind == FindingKind::kUtf16; });
+  Require(said_utf16 == utf16, "UTF-16 is said by the file's first bytes");
+  if (utf16) {
+    Require(whole.findings.size() == 1, "UTF-16 is one finding, in place of the rest");
     return 0;
   }
   // A table saved as CSV, by its row of field names, is said alone.

@@ -114,6 +114,7 @@ void SingleBytes(const std::string& input, TextEncoding encoding) {
   }
   ImportResult read = ImportText(input, how);
   ImportResult direct = ImportText(utf8);
+  if (RefusedAsUtf16(direct)) return;  // its bytes, not its text
   Require(read.failed == direct.failed && read.list == direct.list,
           "a single-byte encoding: as the UTF-8 import of the text it stands for");
 }
@@ -130,6 +131,7 @@ void Utf16(const std::string& input) {
   }
   if (input.rfind("\xEF\xBB\xBF", 0) == 0) return;
   ImportResult direct = ImportText(input);
+  if (RefusedAsUtf16(direct)) return;  // its bytes, not its text
   for (bool big_endian : {false, true}) {
     std::string utf16 = big_endian ? "\xFE\xFF" : "\xFF\xFE";
     auto put = [&](char32_t unit) {

@@ -68,6 +68,13 @@ inline bool ComposesToItself(const std::string& text) {
   return true;
 }
 
+// Whether an import refused its input as UTF-16 without a byte order mark:
+// a rule of the input's bytes, which no rule of its text holds to.
+inline bool RefusedAsUtf16(const ImportResult& result) {
+  return std::any_of(result.messages.begin(), result.messages.end(),
+                     [](const ImportMessage& m) { return m.kind == ImportKind::kUtf16NoMark; });
+}
+
 // Whether an input begins with a UTF-16 byte order mark, either way round.
 inline bool HasUtf16Mark(const std::string& input) {
   return input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0;

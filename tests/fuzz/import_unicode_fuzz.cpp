@@ -117,6 +117,7 @@ void ComposesAlike(const std::string& text) {
     TextImport how;
     how.substitute = substitute;
     ImportResult plain = ImportText(text, how), apart = ImportText(decomposed, how);
+    if (RefusedAsUtf16(plain) || RefusedAsUtf16(apart)) return;
     Require(plain.failed == apart.failed && plain.list == apart.list,
             "a text and its decomposition make the same list");
   }
@@ -134,9 +135,9 @@ void HoldsToPythonsCodec(const std::string& text) {
       lacking = lacking || !byte || *byte == 0x0D || *byte == 0x1A ||
                 (*byte == 0x0A && code >= 0x80);
     }
-    Require(lacking || Lines(TextOf(text)).size() > 8 * 512,
-            "refused only for a character without a form, a CR, a Ctrl-Z, the glyph of LF or "
-            "a 513th entry");
+    Require(lacking || Lines(TextOf(text)).size() > 8 * 512 || RefusedAsUtf16(result),
+            "refused only for a character without a form, a CR, a Ctrl-Z, the glyph of LF, "
+            "a 513th entry or UTF-16 without its mark");
     return;
   }
   if (result.messages.size() >= ListBuilder::kShownMessages) return;
