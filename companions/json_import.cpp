@@ -116,8 +116,10 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   bool end_object() override {
     depth_ = 1;
     for (std::size_t i = 0; i < kTextFields; ++i) {
-      std::size_t at = field_at_[i];
-      builder_.AddText(fields_[i], entries_, i, [&](std::size_t) { return Position(at); });
+      std::size_t quote = field_at_[i];
+      builder_.AddText(fields_[i], entries_, i, [&](std::size_t offset) {
+        return Position(places_.ByteOfString(quote, offset));
+      });
     }
     return true;
   }

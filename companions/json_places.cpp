@@ -43,6 +43,44 @@ std::string_view JsonPlaces::Word() const {
   return text_.substr(start, end - start);
 }
 
+std::size_t JsonPlaces::ByteOfString(std::size_t quote, std::size_t offset) const {
+  auto unit_at = [&](std::size_t at) -> unsigned {
+    unsigned unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      char c = text_[i];
+      unit = unit * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                                   ? c - '0'
+                                                   : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
+    return unit;
+  };
+  // A number or null given for a text stands as it is written.
+  if (quote >= text_.size() || text_[quote] != '"') return quote + offset;
+  std::size_t at = quote + 1, made = 0;
+  while (at < text_.size() && text_[at] != '"') {
+    std::size_t raw = 1, bytes = 1;
+    if (text_[at] == '\\' && at + 1 < text_.size()) {
+      raw = 2;
+      if (text_[at + 1] == 'u' && at + 6 <= text_.size()) {
+        raw = 6;
+        unsigned unit = unit_at(at + 2);
+        bool pair = unit >= 0xD800 && unit < 0xDC00 && at + 12 <= text_.size() &&
+                    text_[at + 6] == '\\' && text_[at + 7] == 'u';
+        if (pair) {
+          raw = 12;
+          bytes = 4;
+        } else {
+          bytes = unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+      }
+    }
+    if (made + bytes > offset) return at;
+    made += bytes;
+    at += raw;
+  }
+  return at;
+}
+
 std::string JsonErrorWords(const nlohmann::detail::exception& failure) {
   // The library's words follow its own position; ours come first.
   std::string what = failure.what();

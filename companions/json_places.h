@@ -60,6 +60,11 @@ class JsonPlaces {
   std::size_t StartOfWord() const;
   // That number or word, as the text writes it.
   std::string_view Word() const;
+  // Where in the text byte `offset` of the string that opens at the quote
+  // `quote` stands once its escapes are undone: the escape of a character
+  // written as one. A text given as a number or null, at `quote`, stands as
+  // it is written.
+  std::size_t ByteOfString(std::size_t quote, std::size_t offset) const;
   // The line and column of byte `offset`; the column counts characters for
   // decoded UTF-16, as text does, and bytes otherwise.
   InputPosition Position(std::size_t offset) { return places_.At(offset); }

@@ -416,7 +416,7 @@ TEST(ImportJson, ReadsWhatTheDumpWrites) {
       {"a value other than 0", "[{\"name\": \"a\",\n \"value\": 7}]", Lines({"a"}),
        {{false, 2, 2, "entry 1: value is 7, which a list cannot carry"}}},
       {"a text longer than its field", R"([{"line5": "12345678"}])", Lines({"", "", "", "", "12345678"}),
-       {{false, 1, 12, "entry 1, line5: 8 characters, and the field holds 7"}}},
+       {{false, 1, 20, "entry 1, line5: 8 characters, and the field holds 7"}}},
       {"no entries", "[]", "", {{false, 1, 1, "no entries"}}},
       {"not JSON", "[{\"name\": \"a\",]", "", {{true, 1, 15, "not valid JSON: syntax error"}}},
       {"not UTF-8", "[{\"name\": \"\xff\"}]", "", {{true, 1, 12, "not valid JSON"}}},
@@ -451,11 +451,14 @@ TEST(ImportJson, ReadsWhatTheDumpWrites) {
        {{true, 1, 3, "value must be a whole number from 0 to 65535, not 1.5"}}},
       {"a whole value written with a fraction", R"([{"value": 0.0}])", Lines({""}), {}},
       {"a CR in a text", R"([{"name": "a\rb"}])", "",
-       {{true, 1, 11, "entry 1, name: a CR, which would end the line"}}},
+       {{true, 1, 13, "entry 1, name: a CR, which would end the line"}}},
       {"a Ctrl-Z in a text", R"([{"line8": "\u001a"}])", "",
-       {{true, 1, 12, "entry 1, line8: a Ctrl-Z"}}},
+       {{true, 1, 13, "entry 1, line8: a Ctrl-Z"}}},
       {"no code page 437 form", R"([{"name": "\u20ac"}])", "",
-       {{true, 1, 11, "(U+20AC) has no form in code page 437"}}},
+       {{true, 1, 12, "(U+20AC) has no form in code page 437"}}},
+      {"each character at its own place, past escapes",
+       R"([{"name": "a\"\u00e9\u20ac \ud83d\ude00"}])", "",
+       {{true, 1, 21, "(U+20AC) has no form"}, {true, 1, 28, "(U+1F600) has no form"}}},
   };
   for (const ImportCase& c : cases) Expect(c, ImportJson(c.input));
 }
