@@ -126,10 +126,14 @@ int RunCheck(std::span<const std::string_view> args) {
   ToolArgs options = ParseToolArgs(args, {"--format"});
   bool json = TakeChoice(options, "--format", {"text", "json"}) == 1;
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
-  int status = RunOnInput(kProgram, options.operand.value_or(kListFileName), "<stdin>", 2,
-                          [&](platform::FileHandle file, std::string_view name) {
-                            return Check(file, name, json);
-                          });
+  // Out of memory, the list could not be read: the status of a list that
+  // cannot be, not the one of findings.
+  int status = WithinMemory(OutOfMemoryLine(kProgram), 2, [&] {
+    return RunOnInput(kProgram, options.operand.value_or(kListFileName), "<stdin>", 2,
+                      [&](platform::FileHandle file, std::string_view name) {
+                        return Check(file, name, json);
+                      });
+  });
   SayGateNotes(kProgram);
   return status;
 }

@@ -304,11 +304,13 @@ int RunDump(std::span<const std::string_view> args) {
     return WriteOutOrSay(kProgram, fields) ? 0 : 1;
   }
   bool decode = options.flags.contains("--decode");
-  int status = RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input",
-                          1, [&](platform::FileHandle file, std::string_view name) {
-                            return decode ? Decode(file, name)
-                                          : Dump(name, format, separator).Run(file);
-                          });
+  int status = WithinMemory(OutOfMemoryLine(kProgram), 1, [&] {
+    return RunOnInput(kProgram, options.operand.value_or(kRecordFileName), "standard input",
+                      1, [&](platform::FileHandle file, std::string_view name) {
+                        return decode ? Decode(file, name)
+                                      : Dump(name, format, separator).Run(file);
+                      });
+  });
   SayGateNotes(kProgram);
   return status;
 }

@@ -94,6 +94,12 @@ class Messages {
   // `error` false a warning.
   void Fail(ImportKind kind, std::string_view text, std::vector<std::string> options = {},
             bool error = true) {
+    Write(Line(kind, text, std::move(options), error));
+  }
+
+  // The line Fail writes.
+  std::string Line(ImportKind kind, std::string_view text, std::vector<std::string> options = {},
+                   bool error = true) const {
     ImportMessage message;
     message.error = error;
     message.kind = kind;
@@ -101,7 +107,7 @@ class Messages {
     message.options = std::move(options);
     std::string out;
     Append({}, nullptr, message, out);
-    Write(out);
+    return out;
   }
 
   // Says what was done, once it is done: neither an error nor a warning.
@@ -484,35 +490,40 @@ int Import(std::span<const std::string_view> args) {
     how.substitute = true;
     how.own = &own;
   }
-  if (edits != options.values.end()) return Edit(edits->second, options, how, say);
-  // The input is read whole and closed before anything is written, which
-  // may replace that very file.
-  Input input;
-  std::string_view shown;
-  if (int status = ReadWhole(options.operand.value_or("-"), input, shown, say)) return status;
-  if (RefuseRecordFile(input, shown, say)) return 1;
-  // Text is the default, but the JSON of a dump never becomes a list of its
-  // lines unasked.
-  if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
-    say.Fail(ImportKind::kDumpJson,
-             ShownName(shown) +
-                 " is JSON as bbslist-dump writes it: import it with --from json, or with "
-                 "--from text to take its lines as they are",
-             {"--from json", "--from text"});
-    return 1;
-  }
-  if (!options.values.contains("--from") && LooksLikeCsvWithHeader(input.data)) {
-    say.Fail(ImportKind::kCsvHeader,
-             ShownName(shown) +
-                 " is CSV whose first row names the fields, as a spreadsheet saves it: import it "
-                 "with --from csv, or with --from text to take its lines as they are",
-             {"--from csv", "--from text"});
-    return 1;
-  }
-  ImportResult imported = from_json  ? ImportJson(input.data, how)
-                          : from_csv ? ImportCsv(input.data, how)
-                                     : ImportText(input.data, how);
-  return WriteList(imported, shown, options, say);
+  std::string out_of_memory = say.Line(ImportKind::kOutOfMemory,
+                                       Cannot("take", "the memory the work needs", "out of memory"));
+  return WithinMemory(out_of_memory, 1, [&] {
+    if (edits != options.values.end()) return Edit(edits->second, options, how, say);
+    // The input is read whole and closed before anything is written, which
+    // may replace that very file.
+    Input input;
+    std::string_view shown;
+    if (int status = ReadWhole(options.operand.value_or("-"), input, shown, say)) return status;
+    if (RefuseRecordFile(input, shown, say)) return 1;
+    // Text is the default, but the JSON of a dump never becomes a list of its
+    // lines unasked.
+    if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
+      say.Fail(ImportKind::kDumpJson,
+               ShownName(shown) +
+                   " is JSON as bbslist-dump writes it: import it with --from json, or with "
+                   "--from text to take its lines as they are",
+               {"--from json", "--from text"});
+      return 1;
+    }
+    if (!options.values.contains("--from") && LooksLikeCsvWithHeader(input.data)) {
+      say.Fail(ImportKind::kCsvHeader,
+               ShownName(shown) +
+                   " is CSV whose first row names the fields, as a spreadsheet saves it: "
+                   "import it with --from csv, or with --from text to take its lines as they "
+                   "are",
+               {"--from csv", "--from text"});
+      return 1;
+    }
+    ImportResult imported = from_json  ? ImportJson(input.data, how)
+                            : from_csv ? ImportCsv(input.data, how)
+                                       : ImportText(input.data, how);
+    return WriteList(imported, shown, options, say);
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -326,4 +327,18 @@ int RunOnInput(std::string_view program, std::string_view name, std::string_view
   int status = work(file.file, name);
   os.Close(file.file);
   return status;
+}
+
+int WithinMemory(const std::string& words, int status, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    platform::CurrentToolOs().WriteStderr(words.data(), words.size());
+    return status;
+  }
+}
+
+std::string OutOfMemoryLine(std::string_view program) {
+  return std::string(program) + ": " +
+         Cannot("take", "the memory the work needs", "out of memory") + "\n";
 }

@@ -75,6 +75,14 @@ std::size_t TakeChoice(ToolArgs& args, std::string_view option,
 std::optional<int> AnswerToolArgs(const ToolArgs& args, std::string_view program,
                                   std::string_view usage, std::string_view help);
 
+// Runs `work` and returns its status; when memory runs out inside it, says
+// so in `words`, a line made before, so that saying it takes no memory, and
+// returns `status`: a clear error, never an abort.
+int WithinMemory(const std::string& words, int status, const std::function<int()>& work);
+
+// The line a companion says when memory runs out.
+std::string OutOfMemoryLine(std::string_view program);
+
 // Reads until `size` bytes are in or the input ends; returns how many came,
 // and the error of a read that failed.
 platform::IoResult ReadFull(platform::FileHandle file, void* buffer, std::size_t size);

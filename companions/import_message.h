@@ -78,6 +78,7 @@ enum class ImportKind : std::uint8_t {
   kBlankRows,        // warning: rows of CSV with no text, skipped
   kRecordFile,       // a record file given for a list
   kUtf16NoMark,      // UTF-16 without a byte order mark, not read as such
+  kOutOfMemory,      // the system gives no more memory
 };
 
 // A short fixed name for `kind`, such as "no-form", for programs.

@@ -337,6 +337,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kBlankRows: return "blank-rows";
     case ImportKind::kRecordFile: return "record-file";
     case ImportKind::kUtf16NoMark: return "utf16-without-mark";
+    case ImportKind::kOutOfMemory: return "out-of-memory";
   }
   return "";
 }

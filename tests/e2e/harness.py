@@ -55,6 +55,7 @@ class Runner:
         self.user_env = []
         self.tools = {}  # the companions by name ("dump", "check", "import"), where given
         self.reached = set()  # the users known to reach the programs
+        self.sanitized = False  # the programs run under the sanitizers
 
     @property
     def on_windows(self):

@@ -20,6 +20,7 @@ import check_cases  # noqa: E402
 import dump_cases  # noqa: E402
 import everyday_cases  # noqa: E402
 import import_cases  # noqa: E402
+import memory_cases  # noqa: E402
 import output_cases  # noqa: E402
 import safety_cases  # noqa: E402
 import typed_text_cases  # noqa: E402
@@ -38,6 +39,9 @@ def main():
                         help="peak memory allowed on a 1 GiB list")
     parser.add_argument("--dynamic", action="store_true",
                         help="the program loads shared libraries at start")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the programs run under the sanitizers, whose shadow memory "
+                             "needs an address space of its own")
     parser.add_argument("--user-env", action="append", default=[],
                         help="NAME=VALUE for runs as the ordinary user, such "
                              "as a wine prefix of that user's own")
@@ -50,6 +54,7 @@ def main():
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
     runner.dynamic = options.dynamic
+    runner.sanitized = options.sanitized
     runner.holder = options.holder and os.path.abspath(options.holder)
     runner.tools = {name: os.path.abspath(path) for name, path in
                     (("dump", options.dump), ("check", options.check),
@@ -61,7 +66,8 @@ def main():
     tally = Tally()
     run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
              import_cases.ALL + safety_cases.ALL + output_cases.ALL + everyday_cases.ALL +
-             typed_text_cases.ALL + csv_cases.ALL + windows_cases.ALL + unicode_oracle.ALL,
+             typed_text_cases.ALL + csv_cases.ALL + windows_cases.ALL + unicode_oracle.ALL +
+             memory_cases.ALL,
              options.only, tally)
     return tally.end("end-to-end")
 
