@@ -88,6 +88,16 @@ for mib, count in ((8, 4000), (16, 8000)):
             edits.append('{"op": "cut", "entry": %d, "field": "name"}' % (1 + n % 512))
     write(f"edits/edits-{count}.json", [("[\n" + ",\n".join(edits) + "\n]\n").encode()])
 
+# CSV of 16 MiB, each beside the same bytes for the text import: nothing
+# but line ends, rows of empty cells, and 512 rows of long cells.
+os.makedirs(os.path.join(folder, "csv"), exist_ok=True)
+sixteen = 16 << 20
+write("csv/ends.csv", [b"\n" * sixteen])
+write("csv/cells.csv", [(b"," * 7 + b"\n") * (sixteen // 8)])
+long_row = (b"The Lighthouse BBS,(503) 555-0142,\"Portland, OR\"," +
+            b"x" * (sixteen // 512 - 60) + b"\r\n")
+write("csv/long.csv", [(b"name,line2,line3,line6\r\n" + long_row * 512)[:sixteen]])
+
 os.makedirs(os.path.join(folder, "mebibyte"), exist_ok=True)
 short_line = b"w" * 254 + b"\r\n"
 write("mebibyte/BBSLIST.DAT", (short_line for _ in range(512 * 8)))

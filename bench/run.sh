@@ -8,9 +8,11 @@
 #   releases the memory the converter must, a zeroed block for each entry;
 # - cp, cat and wc -l do less (cp, cat) or a scan of their own (wc -l).
 # bbslist-check, which reads through the same line reader, is timed against
-# the converter, and bbslist-import on 16 MiB of JSON with its keys the
-# other way round against the same in the usual order. Prints medians and ratios, CPU time, peak memory and system
-# calls. Asserts nothing: the figures are for reading.
+# the converter, bbslist-import on 16 MiB of JSON with its keys the other
+# way round against the same in the usual order, and --from csv of 16 MiB
+# against the text import of the same bytes. Prints medians and ratios, CPU
+# time, peak memory and system calls. Asserts nothing: the figures are for
+# reading.
 #
 # usage: bash bench/run.sh [SCALE], which multiplies the number of turns
 # (2000 for the 512-entry list, 60 and 20 for the long ones)
@@ -93,6 +95,12 @@ turns "$work/edits" $((5 * scale)) "list and edits doubled" \
   "16 MiB, 8000=$import --edits edits-8000.json list-16.dat" \
   "8 MiB, 4000=$import --edits edits-4000.json list-8.dat"
 
+echo "== bbslist-import --from csv of 16 MiB, against the text import of the same bytes"
+for name in ends cells long; do
+  turns "$work/csv" $((5 * scale)) "CSV, $name (16 MiB)" \
+    "csv=$import --from csv $name.csv" "text=$import --from text $name.csv"
+done
+
 echo "== bbslist-check against the converter, on the same lists"
 turns "$work/small" $((2000 * scale)) "check, 512 entries" "check=$check" "bbslist=$program"
 turns "$work/long" $((60 * scale)) "check, 256 MiB of 64 KiB lines" "check=$check" "bbslist=$program"
@@ -113,6 +121,14 @@ for d in small mebibyte long huge; do
   theirs=$(peak "$work/$d" cat BBSLIST.DAT)
   python3 -c 'import sys; d,a,c,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]); print(f"{d:<16} {a:>6} KiB bbslist, {c:>6} KiB check, {b:>6} KiB cat, ratio {a/b:.2f}x and {c/b:.2f}x")' \
     "$d ($(du -h --apparent-size "$work/$d/BBSLIST.DAT" | cut -f1))" "$ours" "$checked" "$theirs"
+done
+
+for name in ends cells long; do
+  csv=$(peak "$work/csv" "$import" --from csv "$name.csv")
+  text=$(peak "$work/csv" "$import" --from text "$name.csv")
+  bytes=$(stat -c %s "$work/csv/$name.csv")
+  python3 -c 'import sys; n,c,t,b=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]); print(f"--from csv, {n:<6} {c:>8} KiB, {c*1024/b:.2f} times the input (text import {t} KiB); bound {4*b//1024 + 32768} KiB")' \
+    "$name" "$csv" "$text" "$bytes"
 done
 
 for size in 8 16; do

@@ -52,7 +52,11 @@ struct RowEnds {
 class CsvRows {
  public:
   CsvRows(std::string_view text, std::string_view separators, std::size_t from = 0)
-      : text_(text), separators_(separators), at_(from) {}
+      : text_(text), at_(from) {
+    for (char c : separators) separator_[static_cast<unsigned char>(c)] = true;
+    ends_cell_ = separator_;
+    ends_cell_['\r'] = ends_cell_['\n'] = true;
+  }
 
   // Reads the next row into `row`; false at the end of the text, or at a
   // quoted cell that never closes or is followed by more than a separator
@@ -112,7 +116,8 @@ class CsvRows {
   }
 
  private:
-  bool IsSeparator(char c) const { return separators_.find(c) != std::string_view::npos; }
+  bool IsSeparator(char c) const { return separator_[static_cast<unsigned char>(c)]; }
+  bool EndsCell(char c) const { return ends_cell_[static_cast<unsigned char>(c)]; }
 
   bool ReadCell(Cell& cell) {
     if (at_ < text_.size() && text_[at_] == '"') {
@@ -133,18 +138,14 @@ class CsvRows {
         cell.end = quote;
         break;
       }
-      if (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\r' &&
-          text_[at_] != '\n') {
+      if (at_ < text_.size() && !EndsCell(text_[at_])) {
         fault_ = at_;
         return false;
       }
       return true;
     }
     cell.start = at_;
-    while (at_ < text_.size() && !IsSeparator(text_[at_]) && text_[at_] != '\r' &&
-           text_[at_] != '\n') {
-      ++at_;
-    }
+    while (at_ < text_.size() && !EndsCell(text_[at_])) ++at_;
     cell.end = at_;
     return true;
   }
@@ -167,7 +168,8 @@ class CsvRows {
   }
 
   std::string_view text_;
-  std::string_view separators_;
+  std::array<bool, 256> separator_{};  // by byte
+  std::array<bool, 256> ends_cell_{};  // a separator, CR or LF
   std::size_t at_;
   std::size_t fault_ = std::string_view::npos;
   RowEnds ends_;
@@ -255,7 +257,8 @@ char SeparatorOf(std::string_view text, std::size_t from) {
     CsvRows rows(text, separators, skip_first ? first.end : from);
     std::vector<std::size_t> counts;
     Row row;
-    while (counts.size() < kRows && rows.Next(row)) {
+    // Rows of no text are passed over, as many as a table has at its start.
+    for (std::size_t read = 0; counts.size() < kRows && read < 1000 && rows.Next(row); ++read) {
       bool blank = std::all_of(row.cells.begin(), row.cells.end(),
                                [&](const Cell& c) { return rows.IsBlank(c); });
       if (!blank || row.cells.size() > 1) counts.push_back(row.cells.size() - 1);

@@ -652,17 +652,16 @@ namespace {
 // paragraph each.
 class TextLines {
  public:
-  // `blank_lines` are the blank lines of all the lines to come, and
-  // `last_text` the last line that is not blank.
-  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how,
-            const BlankLines& blank_lines, std::uint64_t last_text)
-      : builder_(builder), decoded_(decoded), how_(how), blank_lines_(blank_lines),
-        last_text_(last_text) {}
+  TextLines(ListBuilder& builder, const DecodedText& decoded, const TextImport& how)
+      : builder_(builder), decoded_(decoded), how_(how) {}
 
   // Whether the lines can be read as asked: paragraphs would split entries
   // of eight lines at their empty fields.
   bool Readable() {
-    if (!how_.paragraphs || blank_lines_.shape() != BlankLineShape::kBetweenEntries) return true;
+    if (!how_.paragraphs || Shape().shape() != BlankLineShape::kBetweenEntries) {
+      return true;
+    }
+    const BlankLines& blank_lines_ = Shape();
     std::uint64_t line = blank_lines_.empty_field_line();
     ImportMessage message;
     message.error = true;
@@ -706,8 +705,9 @@ class TextLines {
       message.kind = ImportKind::kBlankLineGroups;
       message.at = {blank_before, 1};
       message.entry = entries_;
-      if (const char* option = BlankLineOption(blank_lines_.shape())) message.options = {option};
-      message.text = DescribeBlankName(blank_before, entries_, blank_lines_, "import it with ");
+      const BlankLines& blank_lines = Shape();
+      if (const char* option = BlankLineOption(blank_lines.shape())) message.options = {option};
+      message.text = DescribeBlankName(blank_before, entries_, blank_lines, "import it with ");
       builder_.Say(std::move(message));
     }
     if (how_.paragraphs) {
@@ -723,7 +723,7 @@ class TextLines {
       }
     } else if (how_.blank_between) {
       // The fields a last entry lacks are empty all the same.
-      if (number > last_text_) return true;
+      if (AfterTheText(line)) return true;
       if (field_ == kTextFields) {
         if (!blank) {
           builder_.Fail(ImportKind::kNinthLine, {number, 1},
@@ -745,7 +745,7 @@ class TextLines {
         builder_.Fail(ImportKind::kTooMany, {number, 1},
                       "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
                           ListLimit() +
-                          (number > last_text_
+                          (AfterTheText(line)
                                ? "; the lines from here to the end are blank: delete them"
                                : ""));
         return false;
@@ -840,8 +840,27 @@ class TextLines {
   ListBuilder& builder_;
   const DecodedText& decoded_;
   const TextImport& how_;
-  const BlankLines& blank_lines_;
-  std::uint64_t last_text_;
+  // Where the blank lines of all the lines stand: read the first time it
+  // is needed, since most imports never ask.
+  const BlankLines& Shape() {
+    if (!shape_) {
+      shape_.emplace();
+      ForEachLine(decoded_.text, [&](std::string_view line, std::uint64_t number, bool) {
+        shape_->Line(number, IsBlankLine(line));
+        return true;
+      });
+    }
+    return *shape_;
+  }
+  std::optional<BlankLines> shape_;
+
+  // Whether `line` comes after the last text, with nothing but blank lines
+  // from it to the end.
+  bool AfterTheText(std::string_view line) const {
+    std::size_t last = decoded_.text.find_last_not_of(" \t\r\n");
+    return last == std::string_view::npos ||
+           static_cast<std::size_t>(line.data() - decoded_.text.data()) > last;
+  }
   std::size_t entries_ = 0;       // entries begun
   std::size_t field_ = 0;         // the next field of the last of them
   std::uint64_t entry_line_ = 1;  // the line it began on
@@ -925,15 +944,7 @@ ImportResult ImportText(std::string_view input, const TextImport& how) {
   DecodedText decoded;
   if (!DecodeText(input, how.encoding, builder, decoded)) return builder.Finish();
   std::string_view text = decoded.text;
-  BlankLines blank_lines;
-  std::uint64_t last_text = 0;
-  ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool) {
-    bool blank = IsBlankLine(line);
-    blank_lines.Line(number, blank);
-    if (!blank) last_text = number;
-    return true;
-  });
-  TextLines lines(builder, decoded, how, blank_lines, last_text);
+  TextLines lines(builder, decoded, how);
   if (lines.Readable()) {
     ForEachLine(text, [&](std::string_view line, std::uint64_t number, bool cr_run) {
       return lines.Take(line, number, cr_run);
