@@ -57,10 +57,27 @@
       case "not-utf8":
         return "a byte that is not UTF-8 text: the list may be in code page 437, as MS-DOS " +
                "wrote it, or in Windows-1252";
-      case "blank-line-groups":
+      case "blank-line-groups": {
+        // Where the blank lines stand: the check's shape, or the import's option.
+        const named = (option) => (message.options || []).includes(option);
+        const shape = message.shape || (named("--blank-between") ? "blank-between" :
+                                        named("--paragraphs") ? "paragraphs" : "neither");
         return "a blank line stands where an entry's name belongs, and the converter takes " +
-               "it as the name, so that every field after it shifts; the repair can take a " +
-               "blank line as the end of an entry";
+               "it as the name, so that every field after it shifts; " +
+               (shape === "blank-between" ? "the repair can take entries of eight lines with " +
+                                            "blank lines between them" :
+                shape === "paragraphs" ? "the repair can take a blank line as the end of an " +
+                                         "entry" :
+                "the blank lines fit no way of reading the list whole");
+      }
+      case "blank-between":
+        return where + "a blank line inside an entry of eight lines, where blank lines stand " +
+               "between the entries, is its empty field, which a blank line ending each " +
+               "entry would split; the repair can take entries of eight lines with blank " +
+               "lines between them";
+      case "utf16-without-mark":
+        return "the text is UTF-16 without a byte order mark, a NUL beside each letter; the " +
+               "repair can read it as UTF-16";
       case "paragraph-gap":
         return where + "a blank line that may stand for an empty field ends the entry here, " +
                "as blank lines between entries do";

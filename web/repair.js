@@ -57,9 +57,9 @@
      "list hardly ever holds, such as a record file or a picture does."],
     ["utf16", true, "This list is UTF-16 text, as Windows saves \u201cUnicode\u201d, which " +
      "the converter reads as single bytes."],
-    ["blank-line-groups", true, "Blank lines stand between the entries, and the converter " +
-     "takes each as a line of its own, so that the entries after it shift. The repair takes " +
-     "a blank line as the end of an entry."],
+    ["blank-line-groups", (finding) => finding.shape !== "neither", (finding) =>
+      "Blank lines stand between the entries, and the converter takes each as a line of its " +
+      "own, so that the entries after it shift. " + blankLineRepairs[finding.shape]],
     ["lone-lf", true, "This list was saved with LF line ends, which the converter does not " +
      "take as line ends: it reads the whole file as one long line."],
     ["cr-cr-lf", true, "The lines of this list end in CR CR LF, as a list converted twice " +
@@ -70,15 +70,32 @@
      "file shows as code page 437 characters."],
   ];
 
+  // What the repair does with blank lines, by where the check found them
+  // to stand in the whole list.
+  const blankLineRepairs = {
+    "blank-between": "The entries are eight lines each, with blank lines between them: the " +
+      "repair takes them so, and a blank line inside an entry as its empty field.",
+    "paragraphs": "The repair takes a blank line as the end of an entry.",
+    "neither": "They fit neither entries of eight lines with blank lines between them nor " +
+      "paragraphs of at most eight lines: the list needs mending by hand.",
+  };
+
+  // A notice's part that may depend on the finding: its value, or what it
+  // gives for the finding.
+  const of = (part, finding) => (typeof part === "function" ? part(finding) : part);
+
   function noticesOf(findings, view) {
-    const kinds = new Set(findings.map((finding) => finding.kind));
-    const said = wholeListNotices.filter(([kind]) => kinds.has(kind));
+    const first = new Map();
+    for (const finding of findings) if (!first.has(finding.kind)) first.set(finding.kind, finding);
+    const said = wholeListNotices.filter(([kind]) => first.has(kind)).map(
+      ([kind, repaired, text]) => [kind, of(repaired, first.get(kind)), of(text, first.get(kind))]);
     const texts = said.map(([, , text]) => text);
     const boxes = [];
     if (texts.length > 0) {
       const div = notice(texts);
-      const how = { paragraphs: kinds.has("blank-line-groups"),
-                    encoding: kinds.has("windows-1252") ? "windows-1252" : null };
+      const shape = first.has("blank-line-groups") ? first.get("blank-line-groups").shape : null;
+      const how = { paragraphs: shape === "paragraphs", blankBetween: shape === "blank-between",
+                    encoding: first.has("windows-1252") ? "windows-1252" : null };
       if (said.some(([, repaired]) => repaired)) {
         div.append(button("Repair it with bbslist-import",
                           () => repair(how, app.model.list), "repair"));
@@ -128,6 +145,7 @@
     const { how, source } = step;
     const args = ["--format", "json", "--from", "text"];
     if (how.paragraphs) args.push("--paragraphs");
+    if (how.blankBetween) args.push("--blank-between");
     if (how.substitute) args.push("--substitute");
     if (how.encoding) args.push("--encoding", how.encoding);
     args.push("-");
@@ -169,26 +187,35 @@
     const hints = {
       substitute: !how.substitute && wanted("--substitute"),
       paragraphs: !how.paragraphs && wanted("--paragraphs"),
-      encoding: !how.encoding && wanted("--encoding"),
+      blankBetween: !how.blankBetween && wanted("--blank-between"),
     };
+    // The encodings the import names, likelier first.
+    const encodings = how.encoding ? [] : [...new Set(messages.flatMap((m) => m.options || [])
+      .filter((named) => named.startsWith("--encoding ")).map((named) => named.slice(11)))];
     const offers = document.createElement("div");
     offers.className = "row";
     const again = (more) => () => repair({ ...how, ...more }, source, result);
-    if (hints.substitute || hints.paragraphs) {
-      const more = { substitute: how.substitute || hints.substitute,
-                     paragraphs: how.paragraphs || hints.paragraphs };
+    if (hints.substitute || hints.paragraphs || hints.blankBetween) {
+      const more = { substitute: how.substitute || hints.substitute };
+      if (hints.paragraphs) Object.assign(more, { paragraphs: true, blankBetween: false });
+      if (hints.blankBetween) Object.assign(more, { blankBetween: true, paragraphs: false });
       const parts = [];
       if (hints.substitute) parts.push("substitutes for the characters code page 437 lacks");
       if (hints.paragraphs) parts.push("a blank line ending each entry");
+      if (hints.blankBetween) parts.push("entries of eight lines with blank lines between them");
       const label = (done ? "Undo, and repair again with " : "Repair again with ") +
                     parts.join(" and ");
       offers.append(button(label, again(more), "repair-again"));
     }
-    if (hints.encoding) {
-      offers.append(button("Read it as code page 437", again({ encoding: "cp437" }),
-                           "repair-cp437"));
-      offers.append(button("Read it as Windows-1252", again({ encoding: "windows-1252" }),
-                           "repair-windows"));
+    const encodingNames = {
+      "cp437": ["code page 437", "repair-cp437"],
+      "windows-1252": ["Windows-1252", "repair-windows"],
+      "utf-16le": ["UTF-16, little-endian", "repair-utf-16le"],
+      "utf-16be": ["UTF-16, big-endian", "repair-utf-16be"],
+    };
+    for (const encoding of encodings.filter((named) => encodingNames[named])) {
+      const [name, id] = encodingNames[encoding];
+      offers.append(button("Read it as " + name, again({ encoding }), id));
     }
     if (offers.childElementCount > 0) div.append(offers);
     if (warnings.length > 0) {

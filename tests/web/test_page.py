@@ -332,6 +332,33 @@ def repairs_offer_what_the_import_can(page, native, screenshot=None):
     expect("mended", page.download("BBSLIST.DAT"), lost.replace(b"\n", b"\r\n"))
 
 
+def blank_lines_between_entries_of_eight(page, native):
+    """The example with a blank line after each entry, one of which holds
+    an empty field: the notice says the entries are eight lines with blank
+    lines between them, and the repair gives back the example's five
+    entries byte for byte; a repair as paragraphs, which the import refuses
+    for such a list, offers that way."""
+    listing = example().rstrip(b"\x1a")
+    lines = listing.split(b"\r\n")[:-1]
+    spaced = b"".join(b"\r\n".join(lines[i:i + 8]) + b"\r\n\r\n" for i in range(0, len(lines), 8))
+    page.open("spaced.dat", spaced)
+    if "eight lines each, with blank lines between them" not in page.text("notices"):
+        raise AssertionError(f"no notice of the shape: {page.text('notices')!r}")
+    page.click("repair")
+    expect("repaired: five entries", len(page.cells()), 5)
+    expect("repaired: the example", page.download("BBSLIST.DAT"), listing)
+    page.click("undo")
+    expect("undone", page.download("BBSLIST.DAT"), spaced)
+    # Typed with LF ends, the lines read as one: the repair reads them as
+    # lines, and the import's warning offers the way that keeps them whole.
+    page.open("spaced.txt", spaced.replace(b"\r\n", b"\n"))
+    page.click("repair")
+    expect("the offer after a repair", page.text("repair-again"),
+           "Undo, and repair again with entries of eight lines with blank lines between them")
+    page.click("repair-again")
+    expect("read whole", page.download("BBSLIST.DAT"), listing)
+
+
 def files_that_are_no_list(page, native):
     """A picture gets a notice; a huge broken record file shows that work is
     going on, then gets a message, and the tab lives on; so does a file past
@@ -600,7 +627,8 @@ def contrast(page, native):
 
 CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing,
          typing_a_refused_character, typing_on_while_a_change_is_kept, one_tab_stop, open_while_a_cell_has_focus,
-         repair_on_a_record_file, repairs_offer_what_the_import_can, files_that_are_no_list,
+         repair_on_a_record_file, repairs_offer_what_the_import_can,
+         blank_lines_between_entries_of_eight, files_that_are_no_list,
          save_too_soon, leaving_a_cell_early, bursts_with_enter, opening_is_undone,
          overlong_tail_kept, more_entries_than_the_converter_reads, a_huge_repair_says_why,
          the_same_file_again, sound_lists_are_not_alarmed, json_opens, contrast, no_network]
