@@ -398,8 +398,10 @@ class CsvImport {
     std::string read_as;
     ImportMessage maybe;  // a first row that could name the columns
     if (named_by_line != 0) {
-      read_as = "the first line, sep=" + std::string(1, named_by_line) + ", makes " +
-                SeparatorWords(named_by_line) + " the separator, and is no row";
+      read_as = "the first line, sep=" + std::string(1, named_by_line) +
+                (how_.separator != 0 ? ", is no row"
+                                     : ", makes " + SeparatorWords(named_by_line) +
+                                           " the separator, and is no row");
     } else if (found) {
       read_as = SeparatorWords(separator) +
                 " separate the cells, as the first rows hold them in the same number "

@@ -4,7 +4,8 @@
 // record separator between rows), written as CSV by the plainest rule, every
 // cell quoted and its quotes doubled, under a header row; the import must
 // give back each cell, cut to its field, or refuse a table with a line break
-// in a cell or a character that code page 437 lacks.
+// in a cell or a character that code page 437 lacks, or whose bytes are
+// those of UTF-16 without its mark.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ void RoundTrip(const std::string& bytes) {
   ImportResult result = ImportCsv(csv);
   bool refused = RequireMessagesAgree(result);
   if (!writable) return;  // refused, or taken with what composing makes of it
+  // Cells of NULs between letters make bytes of UTF-16 without its mark.
+  if (RefusedAsUtf16(result)) return;
   Require(!refused, "a table of cells code page 437 can hold is taken");
   RequireConvertsTo(result.list, texts);
 }
