@@ -116,7 +116,7 @@ class TextScanner final : public LineWatcher {
 
   void Text(const std::uint8_t* from, std::size_t size, std::size_t plain) override {
     blank_.Text(from, size, plain);
-    KeepStart(from, size);
+    if (start_size_ < sizeof start_) KeepStart(from, size);
     KeepHead(from, size);
     KeepDropped(from, size);
     FindControls(from, size);
