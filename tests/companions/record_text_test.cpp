@@ -95,7 +95,8 @@ TEST(RecordText, TellsWhatARecordHoldsBeyondItsTexts) {
   record[323] = 2;
   record[511] = 1;
   BeyondTheTexts beyond = BeyondTheTextsOf(EntryOf(record));
-  EXPECT_EQ(beyond.behind, (std::vector<const char*>{"line3", "line6"}));
+  EXPECT_EQ(std::vector<std::string>(beyond.behind.begin(), beyond.behind.end()),
+            (std::vector<std::string>{"line3", "line6"}));
   EXPECT_EQ(beyond.value, 2u);
   EXPECT_TRUE(beyond.spare);
 }
