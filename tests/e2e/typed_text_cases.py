@@ -49,7 +49,8 @@ def example_written_both_ways(runner, folder):
         expect_says("check: the import named", first["text"].encode(),
                     b"make the list with bbslist-import --blank-between")
     run = runner.tool("import", folder, ["--blank-between", "--output", "LIST.DAT", "BBSLIST.DAT"])
-    expect("blank lines between: status and messages", (run.status, run.stderr), (0, b""))
+    expect("blank lines between: status and messages", (run.status, run.stderr),
+           (0, b"bbslist-import: wrote 5 entries to LIST.DAT\n"))
     expect("blank lines between: the example, byte for byte", read(folder, "LIST.DAT"), example)
     run = runner.tool("import", folder, ["--paragraphs", "BBSLIST.DAT"])
     expect("paragraphs: refused, nothing written", (run.status, run.stdout), (1, b""))
