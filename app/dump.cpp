@@ -159,7 +159,7 @@ class Dump {
     }
     const char* form = format_ == Format::kDat ? "a list" : format_ == Format::kJson ? "the JSON"
                                                                                      : "the CSV";
-    Say(ShownText(name_) + ": record " + std::to_string(records_) + " holds " + what +
+    Say(ShownName(name_) + ": record " + std::to_string(records_) + " holds " + what +
         ", which " + form + " cannot carry: the record made of it again holds zeros there");
   }
 

@@ -315,10 +315,10 @@ int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& 
 // list of nothing. Returns whether it refused.
 bool RefuseRecordFile(const Input& input, std::string_view name, Messages& say) {
   if (!LooksLikeRecordFile(input.data)) return false;
-  std::string example = name == "<stdin>" ? "" : " (bbslist-dump " + ShownText(name) +
+  std::string example = name == "<stdin>" ? "" : " (bbslist-dump " + ShownName(name) +
                                                      " > BBSLIST.DAT)";
   say.Fail(ImportKind::kRecordFile,
-           ShownText(name) + " is a record file, as bbslist writes BBSLIST.INF, not a list: "
+           ShownName(name) + " is a record file, as bbslist writes BBSLIST.INF, not a list: "
            "bbslist-dump makes a list of its records" + example);
   return true;
 }
