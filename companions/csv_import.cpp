@@ -197,7 +197,10 @@ std::size_t FieldNamed(std::string_view cell) { return FieldNamedBy(cell); }
 bool CouldNameAColumn(std::string_view cell) {
   std::string_view text = Trimmed(cell);
   if (text.empty() || text.size() > 30) return false;
-  auto letter = [](unsigned char c) { return std::isalpha(c) || c >= 0x80; };
+  // ASCII letters, whatever the C library's locale, and any byte beyond.
+  auto letter = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+  };
   if (!letter(static_cast<unsigned char>(text[0]))) return false;
   std::size_t digits = text.find_first_of("0123456789");
   if (digits != std::string::npos &&

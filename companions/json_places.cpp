@@ -44,13 +44,14 @@ std::string_view JsonPlaces::Word() const {
 }
 
 std::size_t JsonPlaces::ByteOfString(std::size_t quote, std::size_t offset) const {
+  // The code unit of the four hexadecimal digits at `at`.
   auto unit_at = [&](std::size_t at) -> unsigned {
     unsigned unit = 0;
     for (std::size_t i = at; i < at + 4; ++i) {
       char c = text_[i];
-      unit = unit * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                   ? c - '0'
-                                                   : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+      unit = unit * 16 + static_cast<unsigned>(c >= '0' && c <= '9'   ? c - '0'
+                                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                      : c - 'A' + 10);
     }
     return unit;
   };
