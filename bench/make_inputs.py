@@ -5,9 +5,9 @@ lines, a 1 GiB list of one line, two JSON lists of nearly 16 MiB, their
 keys in the usual order and the other way round, a line of 2 Mi
 characters to substitute in UTF-8, Windows-1252 and UTF-16, and lists of
 8 and 16 MiB with 4,000 and 8,000 edits of them. With `small` after FOLDER,
-only the 512-entry list.
+only the 512-entry list, or a list of ENTRIES such entries.
 
-usage: make_inputs.py FOLDER [small]"""
+usage: make_inputs.py FOLDER [small [ENTRIES]]"""
 import os
 import random
 import sys
@@ -39,10 +39,11 @@ def write(name, chunks):
 
 
 os.makedirs(os.path.join(folder, "small"), exist_ok=True)
+small = int(sys.argv[3]) if sys.argv[2:3] == ["small"] and len(sys.argv) > 3 else 512
 write("small/BBSLIST.DAT",
-      ["".join(line + "\r\n" for line in entry(n)).encode() for n in range(512)])
+      ["".join(line + "\r\n" for line in entry(n)).encode() for n in range(small)])
 
-if sys.argv[2:] == ["small"]:
+if sys.argv[2:3] == ["small"]:
     sys.exit(0)
 
 # Two JSON lists of nearly 16 MiB, all an import takes, one with each

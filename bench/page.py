@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Times the page in headless Chromium on the 512-entry list: from opening
-the file to the table shown, drawn anew after a list of one entry, and from a change kept in a cell to the
-downloads made anew. The page measures both itself, with performance.now()
+"""Times the page in headless Chromium on the 512-entry list, or a list of
+as many such entries as --entries says: from opening the file to the table
+shown, drawn anew after a list of one entry, and from a change kept in a
+cell to the downloads made anew. The page measures both itself, with performance.now()
 from the file chosen, or from the change kept, to the next frame drawn after
 the last program's result is in place; the figures seen from outside, which
 add selenium's round trips and polling, are printed beside them.
 Asserts nothing: the figures are for reading.
 
-usage: bench/page.py [PAGE_FOLDER] [TURNS], after cmake --workflow --preset
-web; PAGE_FOLDER is build/web/page and TURNS 20 unless given."""
+usage: bench/page.py [PAGE_FOLDER] [TURNS] [--entries N], after cmake
+--workflow --preset web; PAGE_FOLDER is build/web/page, TURNS 20 and N 512
+unless given. On two cores as CI has them: taskset -c 0,1 python3
+bench/page.py."""
+import argparse
 import os
 import statistics
 import subprocess
@@ -38,11 +42,15 @@ def figures(name, page_ms, seen_ms):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "web", "page")
-    turns = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder", nargs="?", default=os.path.join(HERE, "..", "build", "web", "page"))
+    parser.add_argument("turns", nargs="?", type=int, default=20)
+    parser.add_argument("--entries", type=int, default=512)
+    options = parser.parse_args()
+    folder, turns = options.folder, options.turns
     work = tempfile.mkdtemp()
-    subprocess.run([sys.executable, os.path.join(HERE, "make_inputs.py"), work, "small"],
-                   check=True)
+    subprocess.run([sys.executable, os.path.join(HERE, "make_inputs.py"), work, "small",
+                    str(options.entries)], check=True)
     with open(os.path.join(work, "small", "BBSLIST.DAT"), "rb") as f:
         listing = f.read()
     page = Page("file://" + os.path.abspath(os.path.join(folder, "index.html")), work)
