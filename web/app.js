@@ -40,7 +40,7 @@
     // While the programs make the table anew, its rows are not the ones the
     // step would be taken on.
     if ($("entries").classList.contains("waiting")) return;
-    const rows = document.querySelector("#entries tbody").rows.length;
+    const rows = app.grid.count();
     const planned = make(app.grid.active().entry, rows);
     if (!planned) return;
     const [edits, next] = planned;
@@ -84,6 +84,28 @@
       const bytes = (await model.save())[name];
       return bytes ? Array.from(bytes) : null;
     },
+    // The texts of every row the table shows, drawn or not, and whether
+    // each row drawn shows them.
+    rows: () => {
+      const shown = app.grid.shown();
+      const rows = [];
+      let beyond = 0;
+      for (let i = 0; i < shown.count; i++) {
+        const row = shown.row(i);
+        rows.push(row.texts.slice());
+        if (row.beyond) beyond += 1;
+      }
+      // A row drawn shows its texts, but for the cell being typed in,
+      // which shows what is typed.
+      const wrong = [];
+      for (const td of document.querySelectorAll("#entries td[data-entry]")) {
+        const [e, f] = [Number(td.dataset.entry), Number(td.dataset.field)];
+        if (td === document.activeElement) rows[e][f] = td.textContent;
+        else if (td.textContent !== rows[e][f]) wrong.push(e + ":" + f);
+      }
+      return { rows, beyond, wrong };
+    },
+    reveal: (entry) => app.grid.reveal(entry),
   };
 
   // --- Start: the fields, and nothing open.

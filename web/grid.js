@@ -16,6 +16,9 @@
   function fields() { return app.model.fields; }
 
   function renderHeader() {
+    const cols = document.createElement("colgroup");
+    for (let f = 0; f <= fields().length; f++) cols.append(document.createElement("col"));
+    $("entries").prepend(cols);
     const row = document.querySelector("#entries thead tr");
     const corner = document.createElement("th");
     corner.scope = "col";
@@ -60,60 +63,201 @@
     }
   }
 
-  // Draws `rows` into the rows and cells already there, so that a change
-  // redraws only the cells it changed. The cell being typed in keeps what is
-  // typed. With no rows to draw (null), the table waits for the programs,
-  // and takes no keys.
+  // --- Drawing. The table draws the rows in sight, a few beyond, and the
+  // row of the cell in the Tab order, whatever the length of the list; an
+  // empty row of the right height stands for each run of rows not drawn, so
+  // that the scroll bar is the whole list's. Each row drawn is the row of
+  // its entry's number, and a change redraws only the cells it changed.
+  let shown = { count: 0, row: () => null };
+  const drawn = new Map();  // entry (from 0) to its row, <tr>
+  const scroller = document.querySelector("#edit .scroll");
+  // Rows beyond the view on each side, and the most pixels the rows not
+  // drawn take, beneath what a browser lets an element be.
+  const kBeyond = 10;
+  const kMostPixels = 15000000;
+  let height = 0;  // of a row, once one is drawn
+
+  // Draws `rows` (what model.shownRows gives). The cell being typed in keeps
+  // what is typed. With no rows to draw (null), the table waits for the
+  // programs, showing the rows it has.
   function render(rows) {
     const table = $("entries");
     table.classList.toggle("waiting", rows === null);
     table.setAttribute("aria-busy", String(rows === null));
     if (rows === null) return;
+    shown = rows;
+    table.setAttribute("aria-rowcount", String(rows.count + 1));
+    $("empty-table").hidden = rows.count > 0;
+    if (active.entry >= rows.count) active = { entry: Math.max(0, rows.count - 1), field: active.field };
+    columnWidths();
+    draw();
+  }
+
+  // The space a row takes in the scroll bar: its height, or less in a list
+  // so long that its rows would be taller than a browser draws.
+  function pitch() {
+    const h = height || 28;
+    return Math.min(h, kMostPixels / Math.max(1, shown.count));
+  }
+
+  function headHeight() {
+    const head = document.querySelector("#entries thead");
+    return head ? head.offsetHeight : 0;
+  }
+
+  function draw() {
     const tbody = body();
-    while (tbody.rows.length > rows.length) tbody.lastElementChild.remove();
-    const failures = app.model.failures;
-    rows.forEach((row, e) => {
-      let tr = tbody.rows[e];
+    const count = shown.count;
+    const p = pitch();
+    const top = Math.max(0, scroller.scrollTop);
+    const first = Math.max(0, Math.min(count, Math.floor(top / p) - kBeyond));
+    const last = Math.min(count, Math.ceil((top + scroller.clientHeight) / p) + kBeyond);
+    const wanted = [];
+    for (let e = first; e < last; e++) wanted.push(e);
+    const pinned = [active.entry];
+    if (editing !== null && editing.td.isConnected) pinned.push(Number(editing.td.dataset.entry));
+    for (const e of pinned) {
+      if (e < count && (e < first || e >= last) && !wanted.includes(e)) wanted.push(e);
+    }
+    wanted.sort((a, b) => a - b);
+    const keep = new Set(wanted);
+    for (const gap of tbody.querySelectorAll("tr.gap")) gap.remove();
+    for (const [e, tr] of drawn) {
+      if (!keep.has(e)) {
+        tr.remove();
+        drawn.delete(e);
+      }
+    }
+    let after = null;  // the row drawn last, behind which the next goes
+    for (const e of wanted) {
+      let tr = drawn.get(e);
       if (!tr) {
-        tr = tbody.appendChild(newRow());
+        tr = newRow();
+        tr.setAttribute("aria-rowindex", String(e + 2));
+        tr.cells[0].textContent = String(e + 1);
         fields().forEach((field, f) => {
           const td = tr.cells[f + 1];
           td.dataset.entry = e;
           td.setAttribute("aria-label", "entry " + (e + 1) + ", " + field.name);
         });
-        tr.cells[0].textContent = String(e + 1);
+        tbody.insertBefore(tr, after ? after.nextSibling : tbody.firstChild);
+        drawn.set(e, tr);
       }
-      tr.classList.toggle("beyond", Boolean(row.beyond));
-      setMark(tr, "title", row.beyond ? "past the entries the converter reads" :
-                           row.entryFinding ? app.wordsOf(row.entryFinding) : null);
-      setMark(tr, "data-finding", row.entryFinding ? row.entryFinding.kind : null);
-      fields().forEach((field, f) => {
-        const td = tr.cells[f + 1];
-        const text = row.texts[f];
-        const typing = editing !== null && editing.td === td && td.textContent !== editing.base;
-        if (!typing) {
-          if (td.textContent !== text) td.textContent = text;
-          if (editing !== null && editing.td === td) editing.base = text;
-        }
-        const finding = row.findings[f];
-        const failure = failures.find((x) => x.entry === e + 1 && x.field === field.name);
-        setMark(td, "data-finding", finding ? finding.kind : null);
-        setMark(td, "data-dropped", row.dropped[f] !== null);
-        setMark(td, "data-dropped-text", row.dropped[f]);
-        setMark(td, "data-pending", row.pending && row.pending[f]);
-        setMark(td, "data-failed", Boolean(failure));
-        setMark(td, "title", failure ? failure.text : finding ? app.wordsOf(finding) : null);
-      });
-    });
-    $("empty-table").hidden = rows.length > 0;
-    const cell = cellAt(active.entry, active.field) || cellAt(rows.length - 1, active.field);
+      drawRow(tr, e, shown.row(e));
+      after = tr;
+    }
+    // The runs of rows not drawn.
+    let next = 0;
+    const gapBefore = (tr, rows) => {
+      if (rows <= 0) return;
+      const gap = document.createElement("tr");
+      gap.className = "gap";
+      gap.setAttribute("aria-hidden", "true");
+      const td = document.createElement("td");
+      td.colSpan = fields().length + 1;
+      td.style.height = rows * p + "px";
+      gap.append(td);
+      tbody.insertBefore(gap, tr);
+    };
+    for (const e of wanted) {
+      gapBefore(drawn.get(e), e - next);
+      next = e + 1;
+    }
+    gapBefore(null, count - next);
+    if (!height && wanted.length > 0) {
+      height = drawn.get(wanted[0]).getBoundingClientRect().height;
+      if (height) draw();
+      return;
+    }
+    const cell = cellAt(active.entry, active.field);
     if (cell) activate(cell, false);
   }
 
+  function drawRow(tr, e, row) {
+    const failures = app.model.failures;
+    tr.classList.toggle("beyond", Boolean(row.beyond));
+    setMark(tr, "title", row.beyond ? "past the entries the converter reads" :
+                         row.entryFinding ? app.wordsOf(row.entryFinding) : null);
+    setMark(tr, "data-finding", row.entryFinding ? row.entryFinding.kind : null);
+    fields().forEach((field, f) => {
+      const td = tr.cells[f + 1];
+      const text = row.texts[f];
+      const typing = editing !== null && editing.td === td && td.textContent !== editing.base;
+      if (!typing) {
+        if (td.textContent !== text) {
+          const had = document.activeElement === td;
+          td.textContent = text;
+          if (had) caretAtEnd(td);
+        }
+        if (editing !== null && editing.td === td) editing.base = text;
+      }
+      const finding = row.findings[f];
+      const failure = failures.find((x) => x.entry === e + 1 && x.field === field.name);
+      setMark(td, "data-finding", finding ? finding.kind : null);
+      setMark(td, "data-dropped", row.dropped[f] !== null);
+      setMark(td, "data-dropped-text", row.dropped[f]);
+      setMark(td, "data-pending", row.pending && row.pending[f]);
+      setMark(td, "data-failed", Boolean(failure));
+      setMark(td, "title", failure ? failure.text : finding ? app.wordsOf(finding) : null);
+    });
+  }
+
+  // Each column as wide as its widest text in the list, so that the
+  // columns stay put as the rows in sight change.
+  let widthsOf = null;
+  function columnWidths() {
+    const view = app.model.view;
+    if (!view || widthsOf === view) return;
+    widthsOf = view;
+    const widest = fields().map(() => 0);
+    for (const row of view.rows) {
+      row.texts.forEach((text, f) => {
+        const wide = text.length + (row.dropped[f] !== null ? row.dropped[f].length + 3 : 0);
+        if (wide > widest[f]) widest[f] = wide;
+      });
+    }
+    const cols = $("entries").querySelectorAll("colgroup col");
+    widest.forEach((wide, f) => {
+      if (cols[f + 1]) cols[f + 1].style.minWidth = cols[f + 1].style.width = wide + 1 + "ch";
+    });
+  }
+
+  function count() { return shown.count; }
+
   function cellAt(entry, field) {
-    const row = body().rows[entry];
+    const row = drawn.get(entry);
     return row && field >= 0 ? row.cells[field + 1] || null : null;
   }
+
+  // Scrolls the rows so that entry `entry` is in sight, below the header
+  // row, and draws them.
+  function reveal(entry) {
+    const p = pitch();
+    const head = headHeight();
+    const view = scroller.clientHeight;
+    if (entry * p < scroller.scrollTop) {
+      scroller.scrollTop = entry * p;
+    } else if ((entry + 1) * p + head > scroller.scrollTop + view) {
+      scroller.scrollTop = (entry + 1) * p + head - view;
+    }
+    draw();
+    const tr = drawn.get(entry);
+    if (!tr) return;
+    const box = scroller.getBoundingClientRect();
+    const at = tr.getBoundingClientRect();
+    if (at.top < box.top + head) scroller.scrollTop -= box.top + head - at.top;
+    else if (at.bottom > box.bottom) scroller.scrollTop += at.bottom - box.bottom;
+  }
+
+  let scrolling = false;
+  scroller.addEventListener("scroll", () => {
+    if (scrolling) return;
+    scrolling = true;
+    requestAnimationFrame(() => {
+      scrolling = false;
+      draw();
+    });
+  });
 
   function activate(td, focus) {
     const before = document.querySelector("#entries td[tabindex='0']");
@@ -126,23 +270,25 @@
     active = { entry: Number(td.dataset.entry), field: Number(td.dataset.field) };
     $("cut").disabled = !td.hasAttribute("data-dropped");
     if (focus) {
-      td.focus();
+      td.focus({ preventScroll: true });
       caretAtEnd(td);
     }
   }
 
   function focusCell(entry, field) {
-    const rows = body().rows.length;
-    const td = cellAt(Math.max(0, Math.min(rows - 1, entry)),
-                      Math.max(0, Math.min(fields().length - 1, field)));
+    if (shown.count === 0) return;
+    const e = Math.max(0, Math.min(shown.count - 1, entry));
+    const f = Math.max(0, Math.min(fields().length - 1, field));
+    active = { entry: e, field: f };
+    reveal(e);
+    const td = cellAt(e, f);
     if (td) activate(td, true);
   }
 
   // The focus goes to the grid's cell in the Tab order, or to the file
   // chooser before anything is open.
   function focusActive() {
-    const td = cellAt(active.entry, active.field);
-    if (td) activate(td, true); else $("file").focus();
+    if (shown.count > 0) focusCell(active.entry, active.field); else $("file").focus();
   }
 
   // The text typed into the cell with the focus, if it changed, becomes a
@@ -260,10 +406,8 @@
 
   // --- Keys
   function visibleRows() {
-    const scroll = document.querySelector("#edit .scroll");
-    const row = body().rows[0];
-    if (!row || !scroll) return 10;
-    return Math.max(1, Math.floor(scroll.clientHeight / row.offsetHeight) - 1);
+    if (!height) return 10;
+    return Math.max(1, Math.floor((scroller.clientHeight - headHeight()) / height) - 1);
   }
 
   const table = $("entries");
@@ -304,7 +448,7 @@
     if (!td) return;
     const e = Number(td.dataset.entry);
     const f = Number(td.dataset.field);
-    const rows = body().rows.length;
+    const rows = shown.count;
     const move = (entry, field) => {
       event.preventDefault();
       focusCell(entry, field);
@@ -336,6 +480,6 @@
     }
   });
 
-  app.grid = { renderHeader, render, cellAt, focusCell, focusActive, commit,
-               active: () => active };
+  app.grid = { renderHeader, render, cellAt, focusCell, focusActive, commit, count, reveal,
+               active: () => active, shown: () => shown };
 })(window.bbslistApp = window.bbslistApp || {});

@@ -19,6 +19,7 @@
     undo: [],      // the {doc, list} before each step taken
     steps: [],     // the user's steps still to take, the first being taken
     taken: [],     // the edit steps taken since the view was made
+    replaced: false,  // whether an open, an undo or a repair was taken since then
     failures: [],  // [{entry, field, text}]: the changes that failed, for their cells
     saved: null,   // the list last opened or saved, whose edits are kept
     repair: null,  // what the last repair said, for its notice
@@ -85,10 +86,12 @@
           if (edited === null) edited = step.added;
         }
         if (taken && step.kind === "open") opened = step.started;
+        if (taken && step.kind !== "edit") model.replaced = true;
         if (!taken && step.kind === "edit") rebase(step);
         if (model.steps.length === 0 && changed && model.list !== null) {
-          model.view = await look(model.list);
+          model.view = await model.look(model.list);
           model.taken = [];
+          model.replaced = false;
           changed = false;
           app.render();
           // For the benchmark: from the file chosen, or the change asked
@@ -195,68 +198,113 @@
 
   // --- What the table shows: the view's rows with every step still to be
   // taken shown on them; null while a step that only the programs can tell
-  // the outcome of (an open, an undo, a repair) is on its way.
+  // the outcome of (an open, an undo, a repair) is on its way. The rows are
+  // made one at a time, as the table draws them: `count` of them, and
+  // `row(i)` for each, so that a list of any length costs only the rows in
+  // sight. Each row is a row of the view's (by its number) or an entry added
+  // by a step on its way (an object of its own); what the steps on their
+  // way set on a row is laid over it.
+  const noRows = { count: 0, row: () => null };
+
   model.shownRows = function () {
-    if (!model.view) return model.steps.length > 0 ? null : [];
-    let rows = model.view.rows.map((row) => ({
-      ...row, texts: row.texts.slice(), dropped: row.dropped.slice(),
-      pending: row.texts.map(() => false),
-    }));
+    if (!model.view) return model.steps.length > 0 ? null : noRows;
+    const base = model.view.rows;
+    let order = null;  // row i shows order[i]; none while no step adds, deletes or moves
+    const over = new Map();  // a row to what the steps on their way lay over it
+    let cutAll = false;
+    const idAt = (e) => (order ? order[e] : e < base.length ? e : undefined);
+    const overOf = (id) => {
+      let laid = over.get(id);
+      if (!laid) {
+        const fresh = typeof id !== "number";
+        laid = { texts: fresh ? model.fields.map(() => "") : [], dropped: [],
+                 pending: model.fields.map(() => fresh) };
+        over.set(id, laid);
+      }
+      return laid;
+    };
+    const ordered = () => order || (order = Array.from(base, (_, i) => i));
     for (const step of model.taken.concat(model.steps)) {
       if (step.kind === "save") continue;
       if (step.kind !== "edit") return null;
-      for (const edit of step.edits) rows = shownEdit(rows, edit);
-    }
-    const most = model.view.most;
-    rows.forEach((row, i) => { row.beyond = most !== null && i >= most; });
-    return rows;
-  };
-
-  function shownEdit(rows, edit) {
-    const e = edit.entry - 1;
-    const f = model.fields.findIndex((field) => field.name === edit.field);
-    const row = rows[e];
-    switch (edit.op) {
-      case "set":
-        if (row) {
-          row.texts[f] = edit.text;
-          row.pending[f] = true;
+      for (const edit of step.edits) {
+        const e = edit.entry - 1;
+        const f = model.fields.findIndex((field) => field.name === edit.field);
+        switch (edit.op) {
+          case "set": {
+            const id = idAt(e);
+            if (id === undefined || e < 0) break;
+            const laid = overOf(id);
+            laid.texts[f] = edit.text;
+            laid.pending[f] = true;
+            break;
+          }
+          case "cut": {
+            const id = idAt(e);
+            if (id === undefined || e < 0) break;
+            const laid = overOf(id);
+            laid.dropped[f] = null;
+            laid.pending[f] = true;
+            break;
+          }
+          case "cut-all":
+            cutAll = true;
+            break;
+          case "insert": {
+            const added = { added: step };
+            overOf(added);
+            ordered().splice(e, 0, added);
+            break;
+          }
+          case "delete":
+            ordered().splice(e, 1);
+            break;
+          case "move": {
+            const [moved] = ordered().splice(e, 1);
+            if (moved !== undefined) order.splice(edit.to - 1, 0, moved);
+            break;
+          }
         }
-        break;
-      case "cut":
-        if (row) {
-          row.dropped[f] = null;
-          row.pending[f] = true;
-        }
-        break;
-      case "cut-all":
-        for (const each of rows) each.dropped.fill(null);
-        break;
-      case "insert":
-        rows.splice(e, 0, {
-          texts: model.fields.map(() => ""), dropped: model.fields.map(() => null),
-          pending: model.fields.map(() => true), findings: {}, entryFinding: null,
-        });
-        break;
-      case "delete":
-        rows.splice(e, 1);
-        break;
-      case "move": {
-        const [moved] = rows.splice(e, 1);
-        if (moved) rows.splice(edit.to - 1, 0, moved);
-        break;
       }
     }
-    return rows;
-  }
+    const most = model.view.most;
+    const blank = { texts: model.fields.map(() => ""), dropped: model.fields.map(() => null),
+                    findings: {}, entryFinding: null };
+    return {
+      count: order ? order.length : base.length,
+      row(i) {
+        const id = idAt(i);
+        if (id === undefined) return null;
+        const from = typeof id === "number" ? base[id] : blank;
+        const laid = over.get(id);
+        const row = {
+          texts: from.texts, dropped: from.dropped, findings: from.findings,
+          entryFinding: from.entryFinding, pending: null, added: typeof id !== "number",
+          beyond: most !== null && i >= most,
+        };
+        if (laid) {
+          row.texts = from.texts.map((text, f) => (f in laid.texts ? laid.texts[f] : text));
+          row.dropped = from.dropped.map((d, f) => (f in laid.dropped ? laid.dropped[f] : d));
+          row.pending = laid.pending;
+        }
+        if (cutAll) row.dropped = row.dropped.map(() => null);
+        return row;
+      },
+    };
+  };
 
-  model.look = (list) => look(list);
+  // The edits taken since the view was made, each as bbslist-import takes it.
+  const takenEdits = () => model.taken.flatMap((step) => step.edits);
+  model.look = (list) => (model.replaced ? look(list, null, null)
+                                         : look(list, model.view, takenEdits()));
 
   // --- What the programs make of a list: the converter's output and
   // records, the check's findings, and the entries as the dump reads them
   // back, each a row of the table. A list of more entries than the
-  // converter reads is shown in parts it reads whole.
-  async function look(list) {
+  // converter reads is shown in parts it reads whole. `before`, the view
+  // of the list before `edits` (those taken since), lends the parts that
+  // the edits left as they were.
+  async function look(list, before, edits) {
     const converted = await run("convert", [], { "BBSLIST.DAT": list });
     const checked = await run("check", ["--format", "json", "-"], {}, list);
     const screen = await run("dump", ["--decode", "-"], {}, converted.stdout);
@@ -264,66 +312,132 @@
     const findings = checked.status <= 1 ? JSON.parse(app.decoder.decode(checked.stdout)) : [];
     const tooMany = findings.find((finding) => finding.kind === "too-many");
     const most = tooMany ? tooMany.entry - 1 : null;
-    const parts = tooMany ? await split(list, most, tooMany.count)
-                          : [{ list, records, findings }];
-    if (tooMany) parts[0].findings = findings;
+    const parts = tooMany ? await partsOf(list, most, tooMany.count, before, edits)
+                          : [{ list, records }];
     const rows = [];
     const entries = [];
     for (const [k, part] of parts.entries()) {
-      const offset = k * (most || 0);
+      if (tooMany && !part.records) {
+        part.records = (await run("convert", [], { "BBSLIST.DAT": part.list }))
+          .files["BBSLIST.INF"] || null;
+      }
       if (!part.records) continue;
-      const dumped = await run("dump", ["--format", "json", "-"], {}, part.records);
-      const made = JSON.parse(app.decoder.decode(dumped.stdout));
-      for (const entry of made) {
-        entries.push(entry);
-        rows.push({
-          texts: model.fields.map((field) => entry[field.name]),
-          dropped: model.fields.map(() => null), findings: {}, entryFinding: null,
-        });
+      if (!part.entries) {
+        const dumped = await run("dump", ["--format", "json", "-"], {}, part.records);
+        part.entries = JSON.parse(app.decoder.decode(dumped.stdout));
       }
-      for (const finding of part.findings) {
-        const row = rows[offset + finding.entry - 1];
-        if (!finding.entry || !row) continue;
-        const f = model.fields.findIndex((field) => field.name === finding.field);
-        if (f < 0) {
-          row.entryFinding = finding;
-          continue;
-        }
-        row.findings[f] = finding;
-        if (finding.kind === "cut") {
-          row.dropped[f] = finding.dropped +
-            (finding.count > [...finding.dropped].length ? "\u2026" : "");
-        }
+      // The first part's findings are the whole list's, found already.
+      if (k > 0 && !part.findings) {
+        const checked = await run("check", ["--format", "json", "-"], {}, part.list);
+        part.findings = checked.status <= 1 ? JSON.parse(app.decoder.decode(checked.stdout)) : [];
       }
+      if (k > 0 && !part.rows) part.rows = rowsOf(part.entries, part.findings);
+      const own = k > 0 ? part.rows : rowsOf(part.entries, findings);
+      for (const row of own) rows.push(row);
+      for (const entry of part.entries) entries.push(entry);
+      if (tooMany) progress(k + 1, parts.length, "rows");
     }
+    progress();
     return {
-      rows, entries, findings, most, records,
-      parts: tooMany ? parts.map((part) => part.list) : null,
+      rows, entries, findings, most, records, count: tooMany ? tooMany.count : rows.length,
+      parts: tooMany ? parts.map((part) => part.list) : null, made: tooMany ? parts : null,
       output: app.decoder.decode(screen.stdout), status: converted.status,
     };
   }
 
-  // The list in parts of `most` entries, each made by bbslist-import from
-  // the whole, with the records and findings of each.
-  async function split(list, most, count) {
-    const parts = [];
-    for (let first = 0; first < count; first += most) {
-      const edits = [];
-      for (let i = 0; i < first; i++) edits.push({ op: "delete", entry: 1 });
-      for (let i = first + most; i < count; i++) edits.push({ op: "delete", entry: most + 1 });
-      const edited = await run("import", ["--edits", "edits.json", "BBSLIST.DAT"], {
-        "BBSLIST.DAT": list, "edits.json": app.encoder.encode(JSON.stringify(edits)),
-      });
-      const part = edited.stdout;
-      const converted = await run("convert", [], { "BBSLIST.DAT": part });
-      // The first part's findings are the whole list's, found already.
-      const checked = first === 0 ? null : await run("check", ["--format", "json", "-"], {}, part);
-      parts.push({
-        list: part, records: converted.files["BBSLIST.INF"] || null,
-        findings: checked && checked.status <= 1 ?
-          JSON.parse(app.decoder.decode(checked.stdout)) : [],
-      });
+  // The rows of the table for `entries`, as the dump read them, with the
+  // check's `findings` of the list they came from beside their cells.
+  function rowsOf(entries, findings) {
+    const rows = entries.map((entry) => ({
+      texts: model.fields.map((field) => entry[field.name]),
+      dropped: model.fields.map(() => null), findings: {}, entryFinding: null,
+    }));
+    for (const finding of findings) {
+      const row = rows[finding.entry - 1];
+      if (!finding.entry || !row) continue;
+      const f = model.fields.findIndex((field) => field.name === finding.field);
+      if (f < 0) {
+        row.entryFinding = finding;
+        continue;
+      }
+      row.findings[f] = finding;
+      if (finding.kind === "cut") {
+        row.dropped[f] = finding.dropped +
+          (finding.count > [...finding.dropped].length ? "\u2026" : "");
+      }
     }
-    return parts;
+    return rows;
+  }
+
+  // How far a long piece of work has come, in the sign of work.
+  function progress(done, total, what) {
+    const busy = app.$("busy");
+    busy.textContent = done === undefined ? "Working\u2026" :
+      what === "rows" ? "Reading the entries: part " + done + " of " + total + "\u2026" :
+      "Cutting the list into parts the converter reads whole: " + done + " of " + total +
+      "\u2026";
+  }
+
+  // The list in parts of `most` entries, each made by bbslist-import from
+  // the whole: {list}, and what the view `before` knew of it where the part
+  // is the same. Texts set and lines cut since `before` change only the
+  // parts that hold them, which are edited alike; any other change cuts the
+  // list anew, in halves, each by one run of the import, so that the work
+  // grows with the list times the depth of the halving, never with the
+  // list times the number of its parts.
+  async function partsOf(list, most, count, before, edits) {
+    const known = before && before.made && before.most === most ? before.made : null;
+    if (known && before.count === count && edits &&
+        edits.every((edit) => edit.op === "set" || edit.op === "cut")) {
+      const parts = known.slice();
+      const byPart = new Map();
+      for (const edit of edits) {
+        const k = Math.floor((edit.entry - 1) / most);
+        if (!byPart.has(k)) byPart.set(k, []);
+        byPart.get(k).push({ ...edit, entry: edit.entry - k * most });
+      }
+      let sound = true;
+      for (const [k, mine] of byPart) {
+        const edited = await run("import", ["--edits", "edits.json", "BBSLIST.DAT"], {
+          "BBSLIST.DAT": parts[k].list, "edits.json": app.encoder.encode(JSON.stringify(mine)),
+        });
+        if (edited.status !== 0) sound = false;
+        parts[k] = { list: edited.stdout };
+      }
+      if (sound) return parts;
+    }
+    const lists = [];
+    const total = Math.ceil(count / most);
+    const halve = async (part, entries) => {
+      if (entries <= most) {
+        lists.push(part);
+        progress(lists.length, total, "parts");
+        return;
+      }
+      const head = Math.ceil(entries / most / 2) * most;
+      const first = await without(part, head + 1, entries - head);
+      const second = await without(part, 1, head);
+      await halve(first, head);
+      await halve(second, entries - head);
+    };
+    await halve(list, count);
+    return lists.map((part, k) =>
+      (known && known[k] && same(known[k].list, part) ? known[k] : { list: part }));
+  }
+
+  // `list` without the `count` entries from entry `from` on.
+  async function without(list, from, count) {
+    const edits = JSON.stringify(new Array(count).fill({ op: "delete", entry: from }));
+    const edited = await run("import", ["--edits", "edits.json", "BBSLIST.DAT"], {
+      "BBSLIST.DAT": list, "edits.json": app.encoder.encode(edits),
+    });
+    if (edited.status !== 0) throw new Error("the list could not be cut into parts");
+    return edited.stdout;
+  }
+
+  function same(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
   }
 })(window.bbslistApp = window.bbslistApp || {});

@@ -50,15 +50,20 @@ ACT = """
 const [action, a, b] = arguments;
 const app = window.bbslistApp;
 const table = document.getElementById('entries');
-const rows = table.tBodies[0].rows;
+const count = app.grid.count();
 const waiting = table.classList.contains('waiting');
-const cell = (e, f) => rows[e] && rows[e].querySelectorAll('td')[f];
+// The table draws the rows in sight: a cell is brought into sight first.
+const cell = (e, f) => {
+  if (e >= count) return null;
+  app.test.reveal(e);
+  return table.querySelector(`td[data-entry="${e}"][data-field="${f}"]`);
+};
 const active = document.activeElement && document.activeElement.closest &&
                document.activeElement.closest('td[data-field]');
 // The cell the toolbar acts on, focused or not: the one of the grid's Tab
 // stop, in the row shown as selected.
 const chosen = table.querySelector('td[tabindex="0"]');
-const seen = {waiting, rows: rows.length,
+const seen = {waiting, rows: count,
               at: active ? [Number(active.dataset.entry), Number(active.dataset.field)] : null,
               chosen: chosen ? [Number(chosen.dataset.entry), Number(chosen.dataset.field)] : null,
               text: active ? active.textContent : null};

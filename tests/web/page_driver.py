@@ -133,16 +133,21 @@ class Page:
             self.settle(before)
 
     def cell(self, entry, field):
-        """The cell of `field` (from 0) of entry `entry` (from 0)."""
+        """The cell of `field` (from 0) of entry `entry` (from 0), scrolled
+        into sight: the table draws only the rows in sight."""
+        self.js("window.bbslistApp.test.reveal(arguments[0])", entry)
         return self.driver.find_element(
-            By.CSS_SELECTOR, f"#entries tbody tr:nth-child({entry + 1}) td:nth-of-type({field + 1})")
+            By.CSS_SELECTOR, f'#entries td[data-entry="{entry}"][data-field="{field}"]')
 
     def text(self, element_id):
         return self.js("return document.getElementById(arguments[0]).textContent", element_id)
 
     def cells(self):
-        return self.js("""return [...document.querySelectorAll('#entries tbody tr')]
-                          .map(tr => [...tr.querySelectorAll('td')].map(td => td.textContent))""")
+        """The texts of every row the table shows; each row it has drawn must
+        show the same."""
+        shown = self.js("return window.bbslistApp.test.rows()")
+        expect("rows drawn as the table shows them", shown["wrong"], [])
+        return shown["rows"]
 
     def output(self):
         return self.js("return document.getElementById('output').textContent")

@@ -196,7 +196,7 @@ def typing_on_while_a_change_is_kept(page, native):
     change comes back, however fast it is."""
     page.open("typing-on.dat", example())
     page.js("""const cell = (e, f) => document.querySelector(
-                 `#entries tbody tr:nth-child(${e + 1}) td:nth-of-type(${f + 1})`);
+                 `#entries td[data-entry="${e}"][data-field="${f}"]`);
                cell(0, 2).focus();
                cell(0, 2).textContent = 'Salem, OR';
                cell(1, 2).focus();
@@ -516,8 +516,12 @@ def more_entries_than_the_converter_reads(page, native, screenshot=None):
     listing = b"".join(group(b"Entry %d" % i, b"2") for i in range(1, 601))
     page.open("six-hundred.dat", listing)
     expect("every entry shown", len(page.cells()), 600)
-    expect("the entries after the 512th marked", page.js(
-        "return document.querySelectorAll('#entries tbody tr.beyond').length"), 88)
+    expect("the entries after the 512th marked",
+           page.js("return window.bbslistApp.test.rows().beyond"), 88)
+    page.cell(599, 0)
+    expect("and drawn so", page.js(
+        "return document.querySelector('#entries td[data-entry=\"599\"]').closest('tr')"
+        ".classList.contains('beyond')"), True)
     expect("the 600th", page.cells()[599][0], "Entry 600")
     if "holds 600 entries" not in page.text("notices"):
         raise AssertionError(f"no notice of the entries: {page.text('notices')!r}")
@@ -528,7 +532,7 @@ def more_entries_than_the_converter_reads(page, native, screenshot=None):
     expect("no record file", page.download("BBSLIST.INF"), None)
     if screenshot:
         page.driver.set_window_size(400, 900)
-        page.js("document.querySelector('#entries tbody tr:nth-child(560)').scrollIntoView()")
+        page.cell(559, 0)
         time.sleep(0.3)
         page.driver.save_screenshot(screenshot)
         page.driver.set_window_size(1100, 900)
