@@ -5,50 +5,60 @@
 (function (exports) {
   "use strict";
 
-  // Bytes as they come, one at a time, into a buffer that doubles as it
-  // fills: a list of numbers would take many times the memory.
-  function collector(keep) {
-    let bytes = new Uint8Array(keep ? 4096 : 0);
-    let size = 0;
-    return {
-      put(c) {
-        if (c === null) return;
-        if (!keep) { size += 1; return; }
-        if (size === bytes.length) {
-          const grown = new Uint8Array(bytes.length * 2);
-          grown.set(bytes);
-          bytes = grown;
-        }
-        bytes[size++] = c & 0xff;
+  // Each program's WebAssembly is compiled once, and each run makes its
+  // instance of that: a millisecond, where compiling it again took several.
+  // The WebAssembly is the one the program's script holds, as a data: URL.
+  const compiled = new Map();  // factory to a promise of its WebAssembly.Module, or null
+  function compiledOf(factory) {
+    if (!compiled.has(factory)) {
+      const held = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(String(factory));
+      const bytes = held && Uint8Array.from(atob(held[1]), (c) => c.charCodeAt(0));
+      compiled.set(factory, bytes ? WebAssembly.compile(bytes).catch(() => null) : null);
+    }
+    return compiled.get(factory);
+  }
+
+  // A fresh instance of `factory`'s program, given `options`.
+  async function instanceOf(factory, options) {
+    const module = await compiledOf(factory);
+    if (!module) return factory(options);
+    let failed;
+    const failure = new Promise((_, reject) => { failed = reject; });
+    return Promise.race([failure, factory({
+      ...options,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then((made) => receive(made, module), failed);
+        return {};
       },
-      bytes() { return keep ? bytes.slice(0, size) : new Uint8Array(0); },
-      size() { return size; },
-    };
+    })]);
   }
 
   // Runs `factory`'s program with `args` in a folder holding `files` (name
   // to Uint8Array), standard input `stdin` (a Uint8Array, or none). Resolves
   // to {status, stdout, stderr, files}: the folder's files afterwards. With
   // `options.discard`, standard output is counted (stdoutSize) and not kept.
+  // Standard input, output and error are files of the in-memory file
+  // system, as a shell's redirections make them: their bytes pass in one
+  // piece, never one call a byte.
   async function runProgram(factory, args, files, stdin, options) {
-    const stdout = collector(!(options && options.discard));
-    const stderr = collector(true);
-    const input = stdin || new Uint8Array(0);
-    let at = 0;
     let status = null;
-    const module = await factory({
-      stdin: () => (at < input.length ? input[at++] : null),
-      stdout: (c) => stdout.put(c),
-      stderr: (c) => stderr.put(c),
+    const module = await instanceOf(factory, {
       quit: (code, reason) => { status = code; throw reason; },
       print: () => {},
       printErr: () => {},
     });
+    const { FS } = module;
+    const streams = ["/.stdin", "/.stdout", "/.stderr"];
+    FS.writeFile(streams[0], stdin || new Uint8Array(0));
+    for (const fd of [0, 1, 2]) FS.close(FS.getStream(fd));
+    FS.open(streams[0], "r");
+    FS.open(streams[1], "w");
+    FS.open(streams[2], "w");
     const folder = "/work";
-    module.FS.mkdir(folder);
-    module.FS.chdir(folder);
+    FS.mkdir(folder);
+    FS.chdir(folder);
     for (const [name, bytes] of Object.entries(files || {})) {
-      module.FS.writeFile(folder + "/" + name, bytes);
+      FS.writeFile(folder + "/" + name, bytes);
     }
     try {
       const returned = module.callMain(args);
@@ -57,12 +67,14 @@
       if (status === null) throw e;
     }
     const after = {};
-    for (const name of module.FS.readdir(folder)) {
+    for (const name of FS.readdir(folder)) {
       if (name === "." || name === "..") continue;
       const path = folder + "/" + name;
-      if (module.FS.isFile(module.FS.stat(path).mode)) after[name] = module.FS.readFile(path);
+      if (FS.isFile(FS.stat(path).mode)) after[name] = FS.readFile(path);
     }
-    return { status, stdout: stdout.bytes(), stdoutSize: stdout.size(), stderr: stderr.bytes(),
+    const discard = Boolean(options && options.discard);
+    return { status, stdout: discard ? new Uint8Array(0) : FS.readFile(streams[1]),
+             stdoutSize: FS.stat(streams[1]).size, stderr: FS.readFile(streams[2]),
              files: after };
   }
 
