@@ -65,6 +65,7 @@ enum class ImportKind : std::uint8_t {
   kNullAsEmpty,      // a JSON null for a field, taken as empty
   kNeedsNoSubstitute,  // a substitute of the user's for a character code page 437 has
   kOldPart,          // a part of a list written in parts before, beyond the parts now
+  kTailInField,      // a text kept with the rest of its line is shorter than its field
   // Neither: what was done.
   kWritten,          // the list was written, with its entries, and where
   kToTerminal,       // an error: the list would go to a terminal, with no --output

@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "charset/cp437.h"
+#include "charset/shown_text.h"
+#include "charset/utf8.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
@@ -313,6 +316,27 @@ std::optional<Refusal> WrongPlace(const ListEdit& edit, std::size_t count) {
   return std::nullopt;
 }
 
+// The warning for a text shorter than its field that keeps the rest of the
+// old line behind it: the rest moves up into the field, and the converter
+// reads more than the text.
+ImportMessage TailInField(const ListEdit& edit, const std::string& what, std::string_view text,
+                          std::string_view tail) {
+  std::size_t capacity = FieldCapacity(edit.field);
+  std::string read;
+  for (char c : (std::string(text) + std::string(tail)).substr(0, capacity)) {
+    AppendUtf8(Cp437GlyphOf(static_cast<std::uint8_t>(c)), read);
+  }
+  ImportMessage message = MessageAbout(
+      ImportKind::kTailInField, edit.text_at, edit.entry, edit.field,
+      "the text has " + std::to_string(text.size()) + " of the field's " +
+          std::to_string(capacity) + " characters, and \"keep-tail\" keeps the " +
+          std::to_string(tail.size()) + " characters of the old line beyond the field behind " +
+          "it, so that they now fill the field: the converter reads \"" + ShownText(read) +
+          "\"; without \"keep-tail\" the field holds the text alone");
+  message.text = what + message.text;
+  return message;
+}
+
 }  // namespace
 
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
@@ -343,11 +367,14 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         }
         if (encoded.failed) break;
         Lines& lines = edited.LinesOf(order.At(edit.entry));
+        std::string text = encoded.list.substr(0, encoded.list.size() - 2);
+        std::size_t capacity = FieldCapacity(edit.field);
         std::string tail;
-        if (edit.keep_tail && lines[edit.field].text.size() > FieldCapacity(edit.field)) {
-          tail = lines[edit.field].text.substr(FieldCapacity(edit.field));
+        if (edit.keep_tail && lines[edit.field].text.size() > capacity) {
+          tail = lines[edit.field].text.substr(capacity);
+          if (text.size() < capacity) builder.Say(TailInField(edit, what, text, tail));
         }
-        lines[edit.field].text = encoded.list.substr(0, encoded.list.size() - 2) + tail;
+        lines[edit.field].text = text + tail;
         lines[edit.field].set_at = number;
         for (std::size_t f = 0; f <= edit.field; ++f) lines[f].there = true;
         text_bytes += encoded.list.size() + tail.size();

@@ -338,6 +338,7 @@ const char* ImportKindName(ImportKind kind) {
     case ImportKind::kRecordFile: return "record-file";
     case ImportKind::kUtf16NoMark: return "utf16-without-mark";
     case ImportKind::kOutOfMemory: return "out-of-memory";
+    case ImportKind::kTailInField: return "tail-in-field";
   }
   return "";
 }

@@ -221,6 +221,42 @@ def split_into_parts(runner, folder):
     return None
 
 
+def edits_say_what_a_kept_tail_fills(runner, folder):
+    """A text set shorter than its field on an overlong line, with the rest
+    of the line kept behind it: the warning names the entry, the field and
+    what the converter reads, which is what the record holds; a text that
+    fills the field, or one set without keep-tail, says nothing."""
+    if reason := needs_import(runner):
+        return reason
+    write(folder, "BBSLIST.DAT", group(b"Board", b"2", b"3", b"D" * 100))
+    for what, edit, said, line4 in (
+            ("shorter, the tail kept", {"text": "xy", "keep-tail": True}, True, b"xy" + b"D" * 86),
+            ("filling the field", {"text": "x" * 14, "keep-tail": True}, False,
+             b"x" * 14 + b"D" * 86),
+            ("shorter, no tail kept", {"text": "xy"}, False, b"xy")):
+        edit = {"op": "set", "entry": 1, "field": "line4", **edit}
+        write(folder, "edits.json", json.dumps([edit]).encode())
+        run = runner.tool("import", folder, ["--quiet", "--edits", "edits.json", "--output",
+                                             "OUT.DAT", "BBSLIST.DAT"])
+        expect(f"{what}: status", run.status, 0)
+        expect(f"{what}: the line", read(folder, "OUT.DAT").split(b"\r\n")[3], line4)
+        if not said:
+            expect(f"{what}: nothing said", run.stderr, b"")
+            continue
+        expect_says(f"{what}: the warning", run.stderr,
+                    b"edits.json:1:54: warning: edit 1: entry 1, line4: the text has 2 of the "
+                    b"field's 14 characters")
+        shown = run.stderr.split(b"the converter reads \"")[1].split(b"\"")[0]
+        write(folder, "BBSLIST.DAT.bak", read(folder, "BBSLIST.DAT"))
+        write(folder, "BBSLIST.DAT", read(folder, "OUT.DAT"))
+        expect(f"{what}: the converter", runner.run(folder).status, 0)
+        dumped = runner.tool("dump", folder, ["--format", "json"])
+        expect(f"{what}: the record holds what the warning says",
+               json.loads(dumped.stdout)[0]["line4"].encode(), shown)
+        write(folder, "BBSLIST.DAT", read(folder, "BBSLIST.DAT.bak"))
+    return None
+
+
 def edits_read_strictly(runner, folder):
     """A key given twice, a key that is unknown or that the edit does not
     take, and JSON that does not parse are errors at their places."""
@@ -342,6 +378,6 @@ def empty_input_keeps_a_list(runner, folder):
 
 ALL = [output_refuses_links_sticky_folders_forbid, output_to_standard_streams,
        output_names_near_the_longest, output_on_a_read_only_file_system,
-       edits_keep_the_converters_limit, split_into_parts, edits_read_strictly,
-       every_bidirectional_control_escaped,
+       edits_keep_the_converters_limit, split_into_parts, edits_say_what_a_kept_tail_fills,
+       edits_read_strictly, every_bidirectional_control_escaped,
        messages_in_json_beside_their_text, empty_input_keeps_a_list]
