@@ -4,7 +4,9 @@
 // by the plain rule. Without edits the list comes back byte for byte; with
 // them it is refused exactly when an edit names a place the list lacks or
 // takes an entry past the 512th place, and otherwise converts to the
-// model's records.
+// model's records. A text set with the rest of its old line kept begins
+// its field, which the rest of the line may fill up, and it fills it only
+// with a warning that says so.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,20 @@ namespace {
 
 using Texts = std::array<std::string, kTextFields>;
 
+// An entry of the model: its texts, and which of them were set keeping the
+// rest of the old line, which may follow the text within the field.
+struct Row {
+  Texts texts;
+  std::array<bool, kTextFields> tail{};
+  bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> RowsOf(const std::vector<Texts>& texts) {
+  std::vector<Row> rows;
+  for (const Texts& each : texts) rows.push_back(Row{each});
+  return rows;
+}
+
 std::vector<Texts> TextsOf(const std::vector<ListEntry>& entries) {
   std::vector<Texts> out;
   for (const ListEntry& entry : entries) {
@@ -34,7 +50,7 @@ std::vector<Texts> TextsOf(const std::vector<ListEntry>& entries) {
 }
 
 // Applies `edit` to the model; false when the edit is refused.
-bool Apply(const ListEdit& edit, std::vector<Texts>& model) {
+bool Apply(const ListEdit& edit, std::vector<Row>& model) {
   using enum ListEdit::Kind;
   std::size_t count = model.size();
   if (edit.kind == kCutAll) return true;
@@ -43,21 +59,22 @@ bool Apply(const ListEdit& edit, std::vector<Texts>& model) {
   auto at = [&](std::size_t place) { return model.begin() + static_cast<std::ptrdiff_t>(place - 1); };
   switch (edit.kind) {
     case kSetText:
-      (*at(edit.entry))[edit.field] = edit.text.substr(0, FieldCapacity(edit.field));
+      at(edit.entry)->texts[edit.field] = edit.text.substr(0, FieldCapacity(edit.field));
+      at(edit.entry)->tail[edit.field] = edit.keep_tail;
       return true;
     case kCut:
     case kCutAll:
       return true;  // the converter cuts every line anyway
     case kInsert:
       if (count >= kTableSlots) return false;
-      model.insert(at(edit.entry), Texts{});
+      model.insert(at(edit.entry), Row{});
       return true;
     case kDelete:
       model.erase(at(edit.entry));
       return true;
     case kMove: {
       if (edit.to < 1 || edit.to > count || edit.to > kTableSlots) return false;
-      Texts moved = *at(edit.entry);
+      Row moved = *at(edit.entry);
       model.erase(at(edit.entry));
       model.insert(at(edit.to), moved);
       return true;
@@ -75,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ReadOutcome before = ReadListFromMemory(list, 1 << 20);
   if (before.status) return 0;  // more entries than the converter holds
-  std::vector<Texts> model = TextsOf(before.entries);
+  std::vector<Row> model = RowsOf(TextsOf(before.entries));
   std::vector<ListEdit> edits;
   bool refused = false;
   auto byte = [&](std::size_t i) { return size == 0 ? 0u : static_cast<unsigned>(data[i % size]); };
@@ -86,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit.field = byte(i * 5 + 2) % kTextFields;
     edit.to = byte(i * 3 + 3) % (model.size() + 2);
     edit.text = "Edited";
+    edit.keep_tail = byte(i * 11 + 4) % 2 != 0;
     refused = !Apply(edit, model) || refused;
     edits.push_back(edit);
     if (refused) break;
@@ -100,6 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(!after.status, "the edited list converts");
   // A list of no entries left is read as one empty entry, as any is.
   if (model.empty()) model.emplace_back();
-  Require(TextsOf(after.entries) == model, "the records are the model's");
+  std::vector<Row> records = RowsOf(TextsOf(after.entries));
+  Require(records.size() == model.size(), "the records are the model's");
+  bool filled = false;
+  for (std::size_t e = 0; e < model.size(); ++e) {
+    for (std::size_t f = 0; f < kTextFields; ++f) {
+      if (!model[e].tail[f]) continue;
+      const std::string& text = model[e].texts[f];
+      const std::string& record = records[e].texts[f];
+      Require(record.starts_with(text), "a text kept with the rest of its line begins its field");
+      filled = filled || record.size() > text.size();
+      model[e].texts[f] = record;
+      model[e].tail[f] = false;
+    }
+  }
+  Require(records == model, "the records are the model's");
+  bool warned = false;
+  for (const ImportMessage& message : edited.messages) {
+    warned = warned || message.kind == ImportKind::kTailInField;
+  }
+  Require(!filled || warned, "the rest of a line fills a field only with a warning");
   return 0;
 }
