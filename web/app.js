@@ -26,6 +26,7 @@
     const held = model.list !== null;
     for (const id of ["add", "delete", "up", "down", "cut-all"]) $(id).disabled = !held;
     $("undo").disabled = !model.canUndo();
+    app.roveToolbar();
     $("kind").disabled = !model.doc;
     if (model.doc && settled) {
       $("kind").value = model.doc.kind;
@@ -49,9 +50,34 @@
     app.grid.focusCell(next, app.grid.active().field);
   }
   // Clicked, a button of the toolbar leaves the focus in the grid.
-  for (const b of document.querySelectorAll("[role=toolbar] button")) {
-    b.addEventListener("mousedown", (event) => event.preventDefault());
-  }
+  const toolbar = document.querySelector("[role=toolbar]");
+  const tools = [...toolbar.querySelectorAll("button")];
+  for (const b of tools) b.addEventListener("mousedown", (event) => event.preventDefault());
+
+  // The toolbar is one stop of the Tab key, on the button last in use that
+  // can be pressed; the arrow keys, Home and End move between those.
+  let tool = 0;
+  app.roveToolbar = function () {
+    const usable = tools.filter((b) => !b.disabled);
+    if (tools[tool].disabled && usable.length > 0) tool = tools.indexOf(usable[0]);
+    tools.forEach((b, i) => { b.tabIndex = i === tool ? 0 : -1; });
+  };
+  toolbar.addEventListener("focusin", (event) => {
+    const at = tools.indexOf(event.target);
+    if (at >= 0) {
+      tool = at;
+      app.roveToolbar();
+    }
+  });
+  toolbar.addEventListener("keydown", (event) => {
+    const usable = tools.filter((b) => !b.disabled);
+    const at = usable.indexOf(document.activeElement);
+    if (at < 0 || usable.length === 0) return;
+    const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: usable.length - 1 }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    usable[(to + usable.length) % usable.length].focus();
+  });
   $("add").addEventListener("click", () => entryEdit((e, rows) =>
     [[{ op: "insert", entry: Math.min(e + 2, rows + 1) }], Math.min(e + 1, rows)]));
   $("delete").addEventListener("click", () => entryEdit((e, rows) =>
@@ -106,6 +132,16 @@
       return { rows, beyond, wrong };
     },
     reveal: (entry) => app.grid.reveal(entry),
+    // What was typed and could not be kept, as the page said it.
+    lost: () => app.lostTexts,
+    // A close of the tab: whether the page asks first, and whether a step
+    // other than a save was on its way when it was asked.
+    close: () => {
+      const event = new Event("beforeunload", { cancelable: true });
+      const busy = model.steps.some((step) => step.kind !== "save");
+      window.dispatchEvent(event);
+      return { asks: event.defaultPrevented, busy };
+    },
   };
 
   // --- Start: the fields, and nothing open.

@@ -55,15 +55,30 @@
     }
     if (kind === "json" || kind === "csv") {
       const made = await run("import", ["--format", "json", "--from", kind, "-"], {}, bytes);
+      const messages = app.messagesOf(made.stderr);
       if (made.status !== 0) {
-        const errors = app.messagesOf(made.stderr).filter((m) => m.severity === "error");
+        const errors = messages.filter((m) => m.severity === "error");
         app.say(name + " cannot be read as " + kinds[kind] + ": " +
                 (errors.map(app.wordsOf).join("; ") || decoder.decode(made.stderr).trim()));
         return null;
       }
-      return { kind, list: made.stdout, said };
+      return { kind, list: made.stdout, said, warnings: messages };
     }
-    return { kind: "dat", list: bytes, said };
+    return { kind: "dat", list: bytes, said, warnings: [] };
+  }
+
+  // What the page says of a file read another way, as "Read it as" asked:
+  // how it is read now, and what the import said of it.
+  const kShownWarnings = 3;
+  function readAs(name, made) {
+    const warnings = made.warnings || [];
+    let text = name + " is read as " + kinds[made.kind] + " now; Undo reads it as before.";
+    if (warnings.length > 0) {
+      text += " Reading it so, the import says " + app.plural(warnings.length, "thing") + ": " +
+        warnings.slice(0, kShownWarnings).map(app.wordsOf).join("; ") +
+        (warnings.length > kShownWarnings ? "; \u2026" : "") + ".";
+    }
+    return text;
   }
 
   function open(name, bytes, as, started = performance.now()) {
@@ -146,7 +161,7 @@
     app.model.save().then((downloads) => {
       const bytes = downloads[name];
       if (!bytes) return;
-      if (name === "BBSLIST.DAT") app.model.saved = bytes;
+      if (name === "BBSLIST.DAT") app.model.keepSaved(bytes);
       if (app.onSave) app.onSave(name, bytes);
       const a = document.createElement("a");
       a.download = name;
@@ -165,9 +180,25 @@
     event.target.value = "";
     if (file) openFile(file);
   });
+  // Another reading of the file starts again from the file as it was
+  // opened: over changes that no download holds, it asks first.
   $("kind").addEventListener("change", () => {
-    const doc = app.model.doc;
-    if (doc) open(doc.name, doc.bytes, $("kind").value);
+    const model = app.model;
+    const doc = model.doc;
+    if (!doc) return;
+    const as = $("kind").value;
+    app.grid.commit();
+    const changed = model.steps.some((step) => step.kind !== "save") ||
+      (!model.isSaved(model.list) && model.list !== doc.opened);
+    if (!changed) {
+      open(doc.name, doc.bytes, as);
+      return;
+    }
+    $("kind").value = doc.kind;
+    app.say("Reading " + doc.name + " as " + kinds[as] + " starts again from the file as it " +
+            "was opened: the changes made since, which no download holds, would be left to " +
+            "Undo.", [["Read it as " + kinds[as], () => open(doc.name, doc.bytes, as)],
+                      ["Keep the changes, read as " + kinds[doc.kind], () => {}]]);
   });
   // A file dropped anywhere on the page opens, never the browser's own view
   // of it.
@@ -195,5 +226,5 @@
     event.returnValue = "";
   });
 
-  app.files = { read, open, render, made, kinds };
+  app.files = { read, open, render, made, kinds, readAs };
 })(window.bbslistApp = window.bbslistApp || {});

@@ -1,24 +1,37 @@
 // The table of entries, a grid as WAI-ARIA describes one: one stop of the
 // Tab key, arrows between the cells, Home and End to a row's ends, with
-// Ctrl to the grid's, Page Up and Page Down by what the view shows. Typing
-// changes a cell; leaving it, or Enter, makes the change a step of the
-// model's, and the cell shows it as pending until it is kept. A character
-// that code page 437 lacks is refused as it is typed, as bbslist-import
-// says.
+// Ctrl to the grid's, Page Up and Page Down by what the view shows. F2, or a
+// click in the cell that has the focus, is the editing mode, where the
+// arrows, Home and End move the caret in the cell's text; F2 again, or
+// Escape, goes back to moving between the cells. Typing changes a cell;
+// leaving it, or Enter, makes the change a step of the model's, and the
+// cell shows it as pending until it is kept. Every key typed goes into the
+// cell it was typed in, whatever the page is doing; where that cell cannot
+// take it, the page says so with the text. A character that code page 437
+// lacks is refused as it is typed, as bbslist-import says, and a line break
+// is refused with a word, since a field is one line.
 (function (app) {
   "use strict";
   const { $ } = app;
-  const body = () => document.querySelector("#entries tbody");
+  const table = $("entries");
+  const body = () => table.tBodies[0];
   let active = { entry: 0, field: 0 };  // the one cell in the Tab order
-  let editing = null;  // {td, base}: the cell with the focus, and its text when entered
+  // The cell with the focus: {td, base, caret, stale, why, added}. `base` is
+  // its text when entered, or as last drawn while nothing was typed; in the
+  // editing mode (`caret`) the arrow keys move the caret. `stale` marks
+  // typing begun while the table waited for what the programs make of a
+  // step (`why` names it), so that the row typed in may change under it;
+  // `added` is the step that adds the row typed in, while it is on its way.
+  let editing = null;
   let entered = null;  // a cell entered by the mouse, whose caret the click puts at the end
 
   function fields() { return app.model.fields; }
+  const waiting = () => table.classList.contains("waiting");
 
   function renderHeader() {
     const cols = document.createElement("colgroup");
     for (let f = 0; f <= fields().length; f++) cols.append(document.createElement("col"));
-    $("entries").prepend(cols);
+    table.prepend(cols);
     const row = document.querySelector("#entries thead tr");
     const corner = document.createElement("th");
     corner.scope = "col";
@@ -79,16 +92,17 @@
 
   // Draws `rows` (what model.shownRows gives). The cell being typed in keeps
   // what is typed. With no rows to draw (null), the table waits for the
-  // programs, showing the rows it has.
+  // programs, showing the rows it has, and takes keys all the same.
   function render(rows) {
-    const table = $("entries");
     table.classList.toggle("waiting", rows === null);
     table.setAttribute("aria-busy", String(rows === null));
     if (rows === null) return;
     shown = rows;
     table.setAttribute("aria-rowcount", String(rows.count + 1));
     $("empty-table").hidden = rows.count > 0;
-    if (active.entry >= rows.count) active = { entry: Math.max(0, rows.count - 1), field: active.field };
+    if (active.entry >= rows.count) {
+      active = { entry: Math.max(0, rows.count - 1), field: active.field };
+    }
     columnWidths();
     draw();
   }
@@ -101,11 +115,36 @@
   }
 
   function headHeight() {
-    const head = document.querySelector("#entries thead");
+    const head = table.tHead;
     return head ? head.offsetHeight : 0;
   }
 
+  const typed = () => editing !== null && editing.td.textContent !== editing.base;
+  const entryOf = (td) => Number(td.dataset.entry);
+  const fieldOf = (td) => Number(td.dataset.field);
+
+  // Drawing again while drawing, as a cell that loses the focus may ask
+  // for, waits for the drawing under way.
+  let drawing = false;
+  let again = false;
   function draw() {
+    if (drawing) {
+      again = true;
+      return;
+    }
+    drawing = true;
+    try {
+      drawRows();
+    } finally {
+      drawing = false;
+    }
+    if (again) {
+      again = false;
+      draw();
+    }
+  }
+
+  function drawRows() {
     const tbody = body();
     const count = shown.count;
     const p = pitch();
@@ -115,18 +154,23 @@
     const wanted = [];
     for (let e = first; e < last; e++) wanted.push(e);
     const pinned = [active.entry];
-    if (editing !== null && editing.td.isConnected) pinned.push(Number(editing.td.dataset.entry));
+    if (editing !== null && editing.td.isConnected) pinned.push(entryOf(editing.td));
     for (const e of pinned) {
       if (e < count && (e < first || e >= last) && !wanted.includes(e)) wanted.push(e);
     }
     wanted.sort((a, b) => a - b);
     const keep = new Set(wanted);
+    const focused = tbody.contains(document.activeElement);
     for (const gap of tbody.querySelectorAll("tr.gap")) gap.remove();
     for (const [e, tr] of drawn) {
-      if (!keep.has(e)) {
-        tr.remove();
-        drawn.delete(e);
+      if (keep.has(e)) continue;
+      // The entry typed in is no longer there: what was typed is said.
+      if (editing !== null && tr.contains(editing.td)) {
+        if (typed()) lose(editing.td, "in an entry that is no longer there");
+        editing.base = editing.td.textContent;
       }
+      tr.remove();
+      drawn.delete(e);
     }
     let after = null;  // the row drawn last, behind which the next goes
     for (const e of wanted) {
@@ -166,39 +210,68 @@
     gapBefore(null, count - next);
     if (!height && wanted.length > 0) {
       height = drawn.get(wanted[0]).getBoundingClientRect().height;
-      if (height) draw();
+      if (height) again = true;
       return;
     }
     const cell = cellAt(active.entry, active.field);
-    if (cell) activate(cell, false);
+    // The focus stays in the table when the row that had it goes.
+    if (cell) activate(cell, focused && !tbody.contains(document.activeElement));
   }
 
   function drawRow(tr, e, row) {
     const failures = app.model.failures;
     tr.classList.toggle("beyond", Boolean(row.beyond));
-    setMark(tr, "title", row.beyond ? "past the entries the converter reads" :
-                         row.entryFinding ? app.wordsOf(row.entryFinding) : null);
+    const about = row.beyond ? "past the entries the converter reads" :
+      row.entryFinding ? app.wordsOf(row.entryFinding) : null;
+    setMark(tr, "title", about);
+    setMark(tr.cells[0], "aria-description", about);
     setMark(tr, "data-finding", row.entryFinding ? row.entryFinding.kind : null);
     fields().forEach((field, f) => {
       const td = tr.cells[f + 1];
       const text = row.texts[f];
-      const typing = editing !== null && editing.td === td && td.textContent !== editing.base;
-      if (!typing) {
-        if (td.textContent !== text) {
-          const had = document.activeElement === td;
+      const here = editing !== null && editing.td === td;
+      if (here && typed() && !waiting() &&
+          (editing.stale || (editing.added && editing.added.failed))) {
+        // Typed while the row's future was not known: it takes the typing
+        // where it still holds what it held when the typing began.
+        const gone = editing.added && editing.added.failed;
+        editing.stale = false;
+        editing.added = null;
+        if (gone || text !== editing.base) {
+          lose(td, gone ? "in an entry that could not be added" :
+                   editing.why + ", and that cell now holds \u201c" + text + "\u201d");
           td.textContent = text;
-          if (had) caretAtEnd(td);
+          editing.base = text;
+          if (document.activeElement === td) caretAtEnd(td);
+        } else {
+          setTimeout(() => probe(td), 0);
         }
-        if (editing !== null && editing.td === td) editing.base = text;
+      }
+      if (!(here && typed())) {
+        if (td.textContent !== text) {
+          td.textContent = text;
+          if (document.activeElement === td) caretAtEnd(td);
+        }
+        if (here) {
+          editing.base = text;
+          editing.added = row.added || null;
+          editing.dirty = false;
+        }
       }
       const finding = row.findings[f];
       const failure = failures.find((x) => x.entry === e + 1 && x.field === field.name);
+      const pending = Boolean(row.pending && row.pending[f]);
       setMark(td, "data-finding", finding ? finding.kind : null);
       setMark(td, "data-dropped", row.dropped[f] !== null);
       setMark(td, "data-dropped-text", row.dropped[f]);
-      setMark(td, "data-pending", row.pending && row.pending[f]);
+      setMark(td, "data-pending", pending);
       setMark(td, "data-failed", Boolean(failure));
-      setMark(td, "title", failure ? failure.text : finding ? app.wordsOf(finding) : null);
+      const words = failure ? failure.text : finding ? app.wordsOf(finding) : null;
+      setMark(td, "title", words);
+      // What the marks show, for those who hear the page.
+      const said = [words, row.dropped[f] !== null ? "the converter drops " + row.dropped[f] : null,
+                    pending ? "a change on its way into the list" : null].filter(Boolean);
+      setMark(td, "aria-description", said.length > 0 ? said.join("; ") : null);
     });
   }
 
@@ -216,9 +289,9 @@
         if (wide > widest[f]) widest[f] = wide;
       });
     }
-    const cols = $("entries").querySelectorAll("colgroup col");
+    const cols = table.querySelectorAll("colgroup col");
     widest.forEach((wide, f) => {
-      if (cols[f + 1]) cols[f + 1].style.minWidth = cols[f + 1].style.width = wide + 1 + "ch";
+      if (cols[f + 1]) cols[f + 1].style.width = wide + 1 + "ch";
     });
   }
 
@@ -260,15 +333,16 @@
   });
 
   function activate(td, focus) {
-    const before = document.querySelector("#entries td[tabindex='0']");
+    const before = table.querySelector("td[tabindex='0']");
     if (before && before !== td) before.tabIndex = -1;
     td.tabIndex = 0;
     const row = td.parentElement;
-    const selected = document.querySelector("#entries tbody tr.selected");
+    const selected = table.querySelector("tbody tr.selected");
     if (selected && selected !== row) selected.classList.remove("selected");
     row.classList.add("selected");
-    active = { entry: Number(td.dataset.entry), field: Number(td.dataset.field) };
+    active = { entry: entryOf(td), field: fieldOf(td) };
     $("cut").disabled = !td.hasAttribute("data-dropped");
+    app.roveToolbar();
     if (focus) {
       td.focus({ preventScroll: true });
       caretAtEnd(td);
@@ -292,19 +366,41 @@
   }
 
   // The text typed into the cell with the focus, if it changed, becomes a
-  // step of the model's.
+  // step of the model's. Typed while the table waited, the step first
+  // makes sure the cell still holds what it held when the typing began.
   function commit() {
     if (editing === null || !editing.td.isConnected) return;
     const td = editing.td;
     const text = td.textContent;
     if (text === editing.base) return;
-    editing.base = text;
-    const entry = Number(td.dataset.entry) + 1;
-    const field = fields()[Number(td.dataset.field)].name;
+    const entry = entryOf(td) + 1;
+    const field = fields()[fieldOf(td)].name;
     app.model.failures = app.model.failures.filter(
       (x) => !(x.entry === entry && x.field === field));
     td.removeAttribute("data-over");
-    app.model.edit([{ op: "set", entry, field, text, "keep-tail": true }]);
+    const step = { kind: "edit", edits: [{ op: "set", entry, field, text, "keep-tail": true }] };
+    if (editing.stale) step.guard = { base: editing.base, why: editing.why };
+    editing.base = text;
+    editing.stale = false;
+    editing.dirty = false;
+    app.model.add(step);
+  }
+
+  // What was typed into `td` and could not be kept there: said with the
+  // text, which the offer types in again; the cell then shows what the
+  // table holds.
+  function lose(td, why) {
+    const entry = entryOf(td);
+    const field = fieldOf(td);
+    const text = td.textContent;
+    app.sayLost(entry + 1, fields()[field].name, text, why, () => {
+      focusCell(entry, field);
+      const cell = cellAt(entry, field);
+      if (!cell) return;
+      cell.textContent = text;
+      caretAtEnd(cell);
+      probe(cell);
+    });
   }
 
   function caretOffset(td) {
@@ -343,7 +439,7 @@
       return;
     }
     state.running = true;
-    const field = fields()[Number(td.dataset.field)].name;
+    const field = fields()[fieldOf(td)].name;
     const text = td.textContent;
     const edits = [{ op: "set", entry: 1, field, text }];
     app.queue.run("import", ["--format", "json", "--edits", "edits.json", "BBSLIST.DAT"], {
@@ -351,9 +447,12 @@
     }).then((probed) => {
       state.running = false;
       // Only a text still being typed is refused from: a text kept, by
-      // Enter or by leaving the cell, has become a step, whose failure is
-      // told at the cell, which then shows what the list holds.
+      // Enter or by leaving the cell, has become a step, which takes out
+      // what it cannot hold in its turn.
       if (!td.isConnected || editing === null || editing.td !== td) return;
+      // Typed while the table waits, the text stays as typed until the
+      // rows are drawn again, which look at it then.
+      if (editing.stale) return;
       if (td.textContent !== text) {
         probe(td);
         return;
@@ -375,34 +474,98 @@
   // Takes out of `td` the character that `message` refuses; the caret
   // stays where it was.
   function refuse(td, message) {
-    let text = td.textContent;
-    let at = text.indexOf(message.character);
-    if (at < 0) {
-      // Typed in parts that the import composes into one character.
-      text = text.normalize("NFC");
-      at = text.indexOf(message.character);
-    }
-    if (at < 0) return;
+    const text = td.textContent;
+    const rest = app.without(text, message.character);
+    if (rest === null) return;
+    const at = rest.at;
     const caret = caretOffset(td);
-    td.textContent = text.slice(0, at) + text.slice(at + message.character.length);
+    td.textContent = rest.text;
     if (document.activeElement === td) {
-      placeCaret(td, caret > at ? caret - message.character.length : caret);
+      placeCaret(td, caret > at ? caret - (text.length - rest.text.length) : caret);
     }
-    const entry = Number(td.dataset.entry);
-    const field = Number(td.dataset.field);
+    const entry = entryOf(td);
+    const field = fieldOf(td);
     const substitute = message.kind === "needs-substitute" ? message.substitute : null;
     // The offer finds the cell anew: keeping the text may have drawn it again.
     const offers = substitute ? [["Type " + substitute + " in its place", () => {
+      focusCell(entry, field);
       const cell = cellAt(entry, field);
       if (!cell) return;
       const now = cell.textContent;
       cell.textContent = now.slice(0, at) + substitute + now.slice(at);
-      activate(cell, true);
       placeCaret(cell, at + substitute.length);
       probe(cell);
     }]] : [];
-    app.say("Refused: " + app.wordsOf({ ...message, entry: 0 }), offers);
+    app.say("Refused: " + app.refusalWords(message, entry + 1, fields()[field].name), offers);
   }
+
+  // --- Line breaks: a field is one line. A break typed or pasted is
+  // refused with a word; the offer pastes the text as one line.
+  const lineBreak = /\r\n|[\r\n\u2028\u2029]/g;
+  function refuseBreaks(td, text) {
+    const entry = entryOf(td);
+    const field = fieldOf(td);
+    const lines = text.split(lineBreak).length;
+    app.say("Not pasted: a field is one line, and the text holds " + lines + " lines " +
+            "(entry " + (entry + 1) + ", " + fields()[field].name + ").",
+            [["Paste it as one line, a space for each line break", () => {
+              focusCell(entry, field);
+              const cell = cellAt(entry, field);
+              if (cell) insertText(cell, text.replace(lineBreak, " "));
+            }]]);
+  }
+
+  function insertText(td, text) {
+    if (document.activeElement !== td) td.focus({ preventScroll: true });
+    document.execCommand("insertText", false, text);
+  }
+
+  table.addEventListener("paste", (event) => {
+    const td = event.target.closest && event.target.closest("td[data-field]");
+    if (!td) return;
+    event.preventDefault();
+    const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    if (text.search(lineBreak) >= 0) refuseBreaks(td, text); else if (text) insertText(td, text);
+  });
+  table.addEventListener("beforeinput", (event) => {
+    const td = event.target.closest && event.target.closest("td[data-field]");
+    if (!td) return;
+    if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
+      // Enter as a phone's keyboard sends it: the change is kept.
+      event.preventDefault();
+      enter(td);
+      return;
+    }
+    const text = event.data !== null && event.data !== undefined ? event.data :
+      event.dataTransfer ? event.dataTransfer.getData("text/plain") : "";
+    if (text && text.search(lineBreak) >= 0) {
+      event.preventDefault();
+      refuseBreaks(td, text);
+    }
+  });
+  table.addEventListener("input", (event) => {
+    const td = event.target.closest("td[data-field]");
+    if (!td) return;
+    // A cell holds text alone; a break that came in by another way than
+    // the ones above is taken out.
+    const text = td.textContent;
+    if (text.search(lineBreak) >= 0) {
+      td.textContent = text.replace(lineBreak, " ");
+      caretAtEnd(td);
+      app.say("A field is one line: the line break became a space.");
+    } else if (td.childElementCount > 0) {
+      const caret = caretOffset(td);
+      td.textContent = text;
+      placeCaret(td, caret);
+    }
+    if (editing !== null && editing.td === td && !editing.stale && waiting() &&
+        !editing.dirty) {
+      editing.stale = true;
+      editing.why = "while " + app.model.waitingFor() + " was on its way";
+    }
+    if (editing !== null && editing.td === td) editing.dirty = true;
+    probe(td);
+  });
 
   // --- Keys
   function visibleRows() {
@@ -410,14 +573,36 @@
     return Math.max(1, Math.floor((scroller.clientHeight - headHeight()) / height) - 1);
   }
 
-  const table = $("entries");
+  // The editing mode of the cell with the focus, on or off, said to those
+  // who hear the page.
+  function setEditingMode(td, on) {
+    if (editing === null || editing.td !== td) return;
+    editing.caret = on;
+    td.classList.toggle("editing", on);
+    $("grid-mode").textContent = on ?
+      "Editing the cell: arrows, Home and End move in its text; F2 or Escape goes back to the table." :
+      "";
+  }
+
+  function enter(td) {
+    const e = entryOf(td);
+    const f = fieldOf(td);
+    commit();
+    focusCell(Math.min(e + 1, shown.count - 1), f);
+  }
+
   // A cell is entered with the caret at the end of its text, as in a
   // spreadsheet, by the keys or by a click; a click in the cell that has the
-  // focus places the caret where it points.
+  // focus places the caret where it points, in the editing mode.
   table.addEventListener("focusin", (event) => {
     const td = event.target.closest && event.target.closest("td[data-field]");
     if (!td) return;
-    if (editing === null || editing.td !== td) editing = { td, base: td.textContent };
+    if (editing === null || editing.td !== td) {
+      editing = { td, base: td.textContent, caret: false, stale: false, why: "", added: null,
+                  dirty: false };
+      const row = shown.row(entryOf(td));
+      editing.added = row && row.added ? row.added : null;
+    }
     activate(td, false);
     caretAtEnd(td);
     entered = td;
@@ -425,6 +610,7 @@
   table.addEventListener("click", (event) => {
     const td = event.target.closest && event.target.closest("td[data-field]");
     if (td && td === entered) caretAtEnd(td);
+    else if (td) setEditingMode(td, true);
     entered = null;
   });
   table.addEventListener("keydown", () => { entered = null; }, true);
@@ -432,23 +618,17 @@
     const td = event.target.closest && event.target.closest("td[data-field]");
     if (!td || editing === null || editing.td !== td) return;
     commit();
+    td.classList.remove("editing");
+    $("grid-mode").textContent = "";
     editing = null;
-  });
-  // While the programs make the table anew, its rows are not what they
-  // will be, and take no keys.
-  table.addEventListener("beforeinput", (event) => {
-    if (table.classList.contains("waiting")) event.preventDefault();
-  });
-  table.addEventListener("input", (event) => {
-    const td = event.target.closest("td[data-field]");
-    if (td) probe(td);
   });
   table.addEventListener("keydown", (event) => {
     const td = event.target.closest("td[data-field]");
     if (!td) return;
-    const e = Number(td.dataset.entry);
-    const f = Number(td.dataset.field);
+    const e = entryOf(td);
+    const f = fieldOf(td);
     const rows = shown.count;
+    const inText = editing !== null && editing.td === td && editing.caret;
     const move = (entry, field) => {
       event.preventDefault();
       focusCell(entry, field);
@@ -456,30 +636,40 @@
     switch (event.key) {
       case "Enter":
         event.preventDefault();
-        commit();
-        focusCell(Math.min(e + 1, rows - 1), f);
+        enter(td);
+        break;
+      case "F2":
+        event.preventDefault();
+        setEditingMode(td, !inText);
         break;
       case "Escape":
         if (editing !== null && editing.td === td) td.textContent = editing.base;
         td.removeAttribute("data-over");
         caretAtEnd(td);
+        setEditingMode(td, false);
         app.unsay();
         break;
       case "ArrowUp": move(e - 1, f); break;
       case "ArrowDown": move(e + 1, f); break;
       case "ArrowLeft":
-        if (caretOffset(td) === 0 && f > 0) move(e, f - 1);
+        if (!inText && caretOffset(td) === 0 && f > 0) move(e, f - 1);
         break;
       case "ArrowRight":
-        if (caretOffset(td) === td.textContent.length && f + 1 < fields().length) move(e, f + 1);
+        if (!inText && caretOffset(td) === td.textContent.length && f + 1 < fields().length) {
+          move(e, f + 1);
+        }
         break;
-      case "Home": move(event.ctrlKey ? 0 : e, 0); break;
-      case "End": move(event.ctrlKey ? rows - 1 : e, fields().length - 1); break;
+      case "Home":
+        if (!inText) move(event.ctrlKey ? 0 : e, 0);
+        break;
+      case "End":
+        if (!inText) move(event.ctrlKey ? rows - 1 : e, fields().length - 1);
+        break;
       case "PageUp": move(e - visibleRows(), f); break;
       case "PageDown": move(e + visibleRows(), f); break;
     }
   });
 
   app.grid = { renderHeader, render, cellAt, focusCell, focusActive, commit, count, reveal,
-               active: () => active, shown: () => shown };
+               active: () => active, shown: () => shown, typing: typed };
 })(window.bbslistApp = window.bbslistApp || {});

@@ -13,15 +13,15 @@
 
   const model = {
     fields: [],    // [{name, capacity}], from bbslist-dump --fields
-    doc: null,     // {name, kind, bytes}: the file opened and how it is read
+    doc: null,     // {name, kind, bytes, opened}: the file opened, how it is read, its list then
     list: null,    // the list held: a Uint8Array
     view: null,    // what the programs make of the list held (see look)
-    undo: [],      // the {doc, list} before each step taken
+    undo: [],      // the {doc, list, replaced} before each step taken; replaced by an open
     steps: [],     // the user's steps still to take, the first being taken
     taken: [],     // the edit steps taken since the view was made
     replaced: false,  // whether an open, an undo or a repair was taken since then
     failures: [],  // [{entry, field, text}]: the changes that failed, for their cells
-    saved: null,   // the list last opened or saved, whose edits are kept
+    saved: [],     // the lists that a download or the file opened holds
     repair: null,  // what the last repair said, for its notice
   };
   app.model = model;
@@ -58,23 +58,55 @@
     return new Promise((resolve) => model.add({ kind: "save", resolve }));
   };
 
-  // Whether the page holds edits that were never saved.
-  model.unsaved = () => model.steps.some((step) => step.kind !== "save") ||
-    (model.list !== null && model.list !== model.saved);
+  // --- What no download holds. A list is saved when a download of it, or
+  // the file it was opened from, holds the same bytes.
+  const sameBytes = (a, b) => a === b || (a.length === b.length && a.every((x, i) => x === b[i]));
+  model.isSaved = (list) => list === null || model.saved.some((kept) => sameBytes(kept, list));
+  model.keepSaved = (list) => {
+    if (!model.isSaved(list)) model.saved.push(list);
+  };
+
+  // Whether the page holds work that no download has: text typed in a cell
+  // and not yet kept, a change on its way, a list held with changes never
+  // saved, or such a list that an open, a drop or another reading put
+  // behind it, which only Undo brings back.
+  model.unsaved = () => app.grid.typing() ||
+    model.steps.some((step) => step.kind !== "save") ||
+    !model.isSaved(model.list) ||
+    model.undo.some((before) => before.replaced && !model.isSaved(before.list));
 
   model.canUndo = () => model.undo.length > 0 ||
     model.steps.some((step) => step.kind !== "undo" && step.kind !== "save");
+
+  // What the table waits for, in words.
+  model.waitingFor = function () {
+    const step = model.steps.find((each) => each.kind !== "edit" && each.kind !== "save") ||
+                 (model.replaced ? model.replacedBy : null);
+    const kind = step ? step.kind : "edit";
+    return { open: step && step.as ? "another reading of the file" : "a file being opened",
+             undo: "Undo", repair: "a repair", edit: "a change" }[kind];
+  };
 
   async function work() {
     working = true;
     let changed = false;  // the list or the file held changed since the view was made
     let edited = null;    // when the first edit taken since then was asked for
     let opened = null;    // when the last file opened since then was chosen
+    const refresh = async () => {
+      model.view = await model.look(model.list);
+      model.taken = [];
+      model.replaced = false;
+      changed = false;
+    };
     try {
       while (model.steps.length > 0) {
         const step = model.steps[0];
         let taken = false;
         try {
+          // A change typed while the table waited is taken where the cell
+          // still holds what it held when the typing began, which only
+          // the programs can tell.
+          if (step.guard && changed && model.list !== null) await refresh();
           taken = await take(step);
         } catch (failure) {
           app.say("Something went wrong: " + failure);
@@ -86,13 +118,17 @@
           if (edited === null) edited = step.added;
         }
         if (taken && step.kind === "open") opened = step.started;
-        if (taken && step.kind !== "edit") model.replaced = true;
+        if (taken && step.kind !== "edit") {
+          model.replaced = true;
+          model.replacedBy = step;
+        }
         if (!taken && step.kind === "edit") rebase(step);
         if (model.steps.length === 0 && changed && model.list !== null) {
-          model.view = await model.look(model.list);
-          model.taken = [];
-          model.replaced = false;
-          changed = false;
+          try {
+            await refresh();
+          } catch (failure) {
+            app.say("Something went wrong: " + failure);
+          }
           app.render();
           // For the benchmark: from the file chosen, or the change asked
           // for, to the table and the downloads made anew and drawn.
@@ -112,33 +148,116 @@
     }
   }
 
+  // The list that bbslist-import --edits makes of the list held with
+  // `edits`: {status, list, messages}.
+  async function edited(edits) {
+    const done = await run("import", ["--format", "json", "--edits", "edits.json",
+                                      "BBSLIST.DAT"], {
+      "BBSLIST.DAT": model.list, "edits.json": app.encoder.encode(JSON.stringify(edits)),
+    });
+    return { status: done.status, list: done.stdout, messages: app.messagesOf(done.stderr) };
+  }
+
+  // A text set by the user in its turn. What was typed is what the field
+  // holds: a character the import refuses is taken out alone, the rest
+  // kept, and a text shorter than its field drops the rest of an overlong
+  // line rather than letting it slide into the field. Returns whether the
+  // list changed.
+  async function takeText(step) {
+    const edit = step.edits[0];
+    const f = model.fields.findIndex((field) => field.name === edit.field);
+    if (step.guard) {
+      const row = model.view && model.view.rows[edit.entry - 1];
+      if (!row || row.texts[f] !== step.guard.base) {
+        app.sayLost(edit.entry, edit.field, edit.text, step.guard.why +
+                    (row ? ", and that cell now holds \u201c" + row.texts[f] + "\u201d"
+                         : ", and that entry is no longer there"),
+                    () => model.edit([{ ...edit }]));
+        return false;
+      }
+    }
+    const refused = [];
+    let made = await edited(step.edits);
+    for (;;) {
+      const errors = made.messages.filter((m) => m.severity === "error");
+      if (made.status === 0 || errors.length === 0 || !errors.every((m) => m.character)) break;
+      let text = edit.text;
+      for (const m of errors) {
+        const rest = app.without(text, m.character);
+        if (rest === null) break;
+        text = rest.text;
+        refused.push(m);
+      }
+      if (text === edit.text) break;
+      edit.text = text;
+      made = await edited(step.edits);
+    }
+    if (made.status !== 0) {
+      failed(step, made.messages.filter((m) => m.severity === "error"));
+      return false;
+    }
+    const said = [];
+    if (refused.length > 0) {
+      said.push("Refused: " + refused.map((m) => app.refusalWords(m, edit.entry, edit.field))
+        .join("; ") + ". The rest is kept.");
+    }
+    if (made.messages.some((m) => m.kind === "tail-in-field")) {
+      made = await edited([{ ...edit, "keep-tail": false }]);
+      if (made.status !== 0) {
+        failed(step, made.messages.filter((m) => m.severity === "error"));
+        return false;
+      }
+      const row = model.view && model.view.rows[edit.entry - 1];
+      const cut = row && row.findings[f] && row.findings[f].kind === "cut" ? row.findings[f] : null;
+      said.push("entry " + edit.entry + ", " + edit.field + ": the text is shorter than the " +
+                "field, so the rest of the old line was dropped" +
+                (cut ? ", " + app.plural(cut.count, "character") + ": \u201c" + row.dropped[f] +
+                       "\u201d" : "") +
+                "; the field holds what was typed. Undo brings the rest back.");
+    }
+    keep(model.doc, made.list);
+    if (said.length > 0) app.say(said.join("\n"));
+    return true;
+  }
+
   // Takes `step`; returns whether it changed what the page holds.
   async function take(step) {
     switch (step.kind) {
       case "edit": {
-        const edited = await run("import", ["--format", "json", "--edits", "edits.json",
-                                            "BBSLIST.DAT"], {
-          "BBSLIST.DAT": model.list,
-          "edits.json": app.encoder.encode(JSON.stringify(step.edits)),
-        });
-        if (edited.status !== 0) {
-          failed(step, app.messagesOf(edited.stderr).filter((m) => m.severity === "error"));
+        if (step.edits.length === 0) return false;
+        if (step.edits.length === 1 && step.edits[0].op === "set") return takeText(step);
+        const made = await edited(step.edits);
+        if (made.status !== 0) {
+          failed(step, made.messages.filter((m) => m.severity === "error"));
           return false;
         }
-        keep(model.doc, edited.stdout);
+        keep(model.doc, made.list);
         return true;
       }
       case "open": {
         const made = await app.files.read(step.name, step.bytes, step.as);
         if (!made) return false;
         app.unsay();
-        if (model.doc) model.undo.push({ doc: model.doc, list: model.list });
-        model.doc = { name: step.name, kind: made.kind, bytes: step.bytes };
+        const behind = model.doc && !model.isSaved(model.list) ? model.doc : null;
+        if (model.doc) model.undo.push({ doc: model.doc, list: model.list, replaced: true });
+        model.doc = { name: step.name, kind: made.kind, bytes: step.bytes, opened: made.list };
         model.list = made.list;
-        model.saved = made.list;
+        model.keepSaved(made.list);
         model.failures = [];
         model.repair = null;
-        if (made.said) app.say(made.said);
+        const said = [made.said];
+        if (step.as) said.push(app.files.readAs(step.name, made));
+        if (behind) {
+          said.push("The changes to " + behind.name + " that no download holds are kept in " +
+                    "Undo: Undo brings them back.");
+        }
+        const text = said.filter(Boolean).join("\n");
+        if (text) {
+          app.say(text, behind ? [["Undo", () => {
+            app.grid.commit();
+            model.add({ kind: "undo" });
+          }]] : []);
+        }
         return true;
       }
       case "undo": {
@@ -164,7 +283,7 @@
 
   // The list becomes `list`; the list before is kept for Undo.
   function keep(doc, list) {
-    model.undo.push({ doc: model.doc, list: model.list });
+    model.undo.push({ doc: model.doc, list: model.list, replaced: false });
     model.doc = doc;
     model.list = list;
   }
@@ -173,8 +292,13 @@
   // A change that failed: its message goes to its cell, and the steps after
   // an entry that was to be added and was not find their entries again.
   function failed(step, errors) {
+    step.failed = true;
     for (const edit of step.edits) {
-      const text = errors.length > 0 ? errors.map(app.wordsOf).join("; ") : "the change failed";
+      const full = errors.some((m) => m.kind === "list-full") && edit.op === "insert";
+      const count = model.view ? model.view.count : 0;
+      const text = full ? "an entry added to a list of " + count + " entries, as many as the " +
+                          "converter reads; delete one first" :
+        errors.length > 0 ? errors.map(app.wordsOf).join("; ") : "the change failed";
       model.failures.push({ entry: edit.entry, field: edit.field, text });
       app.say("Not kept: " + text, edit.entry ? [["Go to the entry", () => {
         const f = model.fields.findIndex((known) => known.name === edit.field);
@@ -183,10 +307,18 @@
     }
   }
 
+  // The steps after an entry that was to be added and was not find their
+  // entries again; a text set in that entry has no place, and is said.
   function rebase(failedStep) {
     for (const gone of failedStep.edits.filter((edit) => edit.op === "insert")) {
       for (const step of model.steps) {
         if (step.kind !== "edit") continue;
+        for (const edit of step.edits) {
+          if (edit.entry === gone.entry && edit.op === "set") {
+            app.sayLost(edit.entry, edit.field, edit.text, "in an entry that could not be added",
+                        null);
+          }
+        }
         step.edits = step.edits.filter((edit) => edit.entry !== gone.entry || edit.op === "insert");
         for (const edit of step.edits) {
           if (edit.entry > gone.entry) edit.entry -= 1;
@@ -208,6 +340,7 @@
 
   model.shownRows = function () {
     if (!model.view) return model.steps.length > 0 ? null : noRows;
+    if (model.replaced) return null;
     const base = model.view.rows;
     let order = null;  // row i shows order[i]; none while no step adds, deletes or moves
     const over = new Map();  // a row to what the steps on their way lay over it
@@ -279,7 +412,8 @@
         const laid = over.get(id);
         const row = {
           texts: from.texts, dropped: from.dropped, findings: from.findings,
-          entryFinding: from.entryFinding, pending: null, added: typeof id !== "number",
+          entryFinding: from.entryFinding, pending: null,
+          added: typeof id === "number" ? null : id.added,
           beyond: most !== null && i >= most,
         };
         if (laid) {

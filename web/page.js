@@ -90,8 +90,38 @@
     }
   };
 
+  // The page's words for a character that a cell cannot take, from the
+  // import's message about it: where the user typed it (ENTRY from 1, the
+  // name of FIELD), the character and why. Null for a message about no
+  // character.
+  app.refusalWords = function (message, entry, field) {
+    if (!message.character) return null;
+    const what = message.character + " (" + message.code_point + ")";
+    const why = {
+      "needs-substitute": "has no form in code page 437; the nearest it has is " +
+                          message.substitute,
+      "no-form": "has no form in code page 437",
+      "unfit-substitute": "has no form in code page 437, and its substitute is no text",
+      cr: "stands for a CR, which would end the line",
+      "end-mark": "stands for a Ctrl-Z, which would end the list",
+    }[message.kind] || "cannot be written in code page 437";
+    return "entry " + entry + ", " + field + ": " + what + " " + why;
+  };
+
+  // `text` without the first `character` in it, and where it was: {text,
+  // at}; null when it holds none. The import composes what it reads, so a
+  // character typed in parts is looked for composed too.
+  app.without = function (text, character) {
+    for (const form of [text, text.normalize("NFC")]) {
+      const at = form.indexOf(character);
+      if (at >= 0) return { text: form.slice(0, at) + form.slice(at + character.length), at };
+    }
+    return null;
+  };
+
   // --- The message box: it stays until the user dismisses it or acts.
-  app.say = function (text, offers) {
+  app.say = function (text, offers, keepLost) {
+    if (!keepLost) lost = [];
     const box = app.$("message");
     app.$("message-text").textContent = text;
     const buttons = (offers || []).map(([label, action]) => {
@@ -109,8 +139,21 @@
     box.hidden = !text;
   };
   app.unsay = function () {
+    lost = [];
     app.$("message").hidden = true;
     app.$("message-text").textContent = "";
+  };
+
+  // Text the user typed that no cell could take is said with the text and
+  // where it was typed, each such text until the message is dismissed, and
+  // offered to be typed in again (`again`). The tests read app.lostTexts.
+  let lost = [];
+  app.lostTexts = [];
+  app.sayLost = function (entry, field, text, why, again) {
+    app.lostTexts.push({ entry, field, text });
+    lost.push("Not kept: \u201c" + text + "\u201d, typed into entry " + entry + ", " + field +
+              " " + why + ".");
+    app.say(lost.join("\n"), again ? [["Type it in again", again]] : [], true);
   };
 
   // A list item for what a program said at LINE and COLUMN about FIELD (its

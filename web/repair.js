@@ -60,8 +60,9 @@
     ["blank-line-groups", (finding) => finding.shape !== "neither", (finding) =>
       "Blank lines stand between the entries, and the converter takes each as a line of its " +
       "own, so that the entries after it shift. " + blankLineRepairs[finding.shape]],
-    ["lone-lf", true, "This list was saved with LF line ends, which the converter does not " +
-     "take as line ends: it reads the whole file as one long line."],
+    ["lone-lf", true, "This list holds LFs without a CR in front of them, which the " +
+     "converter keeps as characters of a line rather than taking as line ends: a list saved " +
+     "with LF line ends reads as one long line."],
     ["cr-cr-lf", true, "The lines of this list end in CR CR LF, as a list converted twice " +
      "has them, and the converter reads an empty line in each."],
     ["utf8", true, "This list holds UTF-8 text, which the record file shows as code page " +
@@ -97,8 +98,7 @@
       const how = { paragraphs: shape === "paragraphs", blankBetween: shape === "blank-between",
                     encoding: first.has("windows-1252") ? "windows-1252" : null };
       if (said.some(([, repaired]) => repaired)) {
-        div.append(button("Repair it with bbslist-import",
-                          () => repair(how, app.model.list), "repair"));
+        div.append(button("Repair it with bbslist-import", () => repair(how), "repair"));
       }
       boxes.push(div);
     }
@@ -133,16 +133,18 @@
     return div;
   }
 
-  // Makes the list again from SOURCE, read as text in the way HOW says;
+  // Makes the list again from the list held when its turn comes, so that
+  // every change before it is in it, read as text in the way HOW says;
   // `again`, the repair that this one does over, is taken back first.
-  function repair(how, source, again) {
+  function repair(how, again) {
     app.grid.commit();
     if (again && again.done) app.model.add({ kind: "undo" });
-    app.model.add({ kind: "repair", how, source });
+    app.model.add({ kind: "repair", how });
   }
 
   async function take(step) {
-    const { how, source } = step;
+    const { how } = step;
+    const source = app.model.list;
     const args = ["--format", "json", "--from", "text"];
     if (how.paragraphs) args.push("--paragraphs");
     if (how.blankBetween) args.push("--blank-between");
@@ -155,7 +157,7 @@
     const reason = !done && !messages.some((m) => m.severity === "error") ?
       app.decoder.decode(imported.stderr).trim() : null;
     if (done) app.model.keep(app.model.doc, imported.stdout);
-    app.model.repair = { how, source, messages, done, reason };
+    app.model.repair = { how, messages, done, reason, depth: app.model.undo.length };
     return done;
   }
 
@@ -163,7 +165,7 @@
   // its warnings apart; and what the import offers to do about them, done
   // again on the list as it was before the repair.
   function repairResult(result) {
-    const { how, source, messages, done } = result;
+    const { how, messages, done } = result;
     const div = document.createElement("div");
     div.className = done ? "notice done" : "notice";
     div.id = "repair-result";
@@ -194,7 +196,9 @@
       .filter((named) => named.startsWith("--encoding ")).map((named) => named.slice(11)))];
     const offers = document.createElement("div");
     offers.className = "row";
-    const again = (more) => () => repair({ ...how, ...more }, source, result);
+    const again = (more) => () => repair({ ...how, ...more }, result);
+    // Done over only while it is the last step taken, which Undo takes back.
+    const last = result.depth === app.model.undo.length;
     if (hints.substitute || hints.paragraphs || hints.blankBetween) {
       const more = { substitute: how.substitute || hints.substitute };
       if (hints.paragraphs) Object.assign(more, { paragraphs: true, blankBetween: false });
@@ -217,7 +221,7 @@
       const [name, id] = encodingNames[encoding];
       offers.append(button("Read it as " + name, again({ encoding }), id));
     }
-    if (offers.childElementCount > 0) div.append(offers);
+    if (offers.childElementCount > 0 && last) div.append(offers);
     if (warnings.length > 0) {
       const details = document.createElement("details");
       const summary = document.createElement("summary");

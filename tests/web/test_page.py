@@ -485,7 +485,16 @@ def opening_is_undone(page, native):
     page.js("const kind = document.getElementById('kind'); kind.value = 'dat';"
             "kind.dispatchEvent(new Event('change'));")
     page.idle()
+    # Over a change no download holds, another reading asks first.
+    expect("asked, still read as records", page.js("return document.getElementById('kind').value"),
+           "inf")
+    if "starts again from the file as it was opened" not in page.text("message-text"):
+        raise AssertionError(f"no question: {page.text('message-text')!r}")
+    page.driver.find_element(By.XPATH, "//div[@id='message-actions']/button[1]").click()
+    page.idle()
     expect("read as a list", page.js("return document.getElementById('kind').value"), "dat")
+    if "Undo reads it as before" not in page.text("message-text"):
+        raise AssertionError(f"the reading is not said: {page.text('message-text')!r}")
     page.click("undo")
     expect("another reading undone", page.download("BBSLIST.DAT"), as_records)
 
