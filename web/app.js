@@ -14,8 +14,12 @@
   // Shows the model: the table, the findings and notices, the converter's
   // output, the downloads and what the toolbar can do.
   app.render = function () {
-    app.grid.render(model.shownRows());
+    const rows = model.shownRows();
+    app.grid.render(rows);
     app.repair.render();
+    // What the notices offer is about the list on its way out while the
+    // table waits for the one that replaces it.
+    for (const b of document.querySelectorAll("#notices button")) b.disabled = rows === null;
     const view = model.view;
     const settled = model.steps.length === 0;
     if (settled) {

@@ -184,7 +184,10 @@
   // opened: over changes that no download holds, it asks first.
   $("kind").addEventListener("change", () => {
     const model = app.model;
-    const doc = model.doc;
+    // The file read again is the one last opened, even while on its way.
+    const opening = model.steps.filter((step) => step.kind === "open").pop();
+    const doc = opening ? { name: opening.name, bytes: opening.bytes, kind: opening.as || null,
+                            opened: null } : model.doc;
     if (!doc) return;
     const as = $("kind").value;
     app.grid.commit();
@@ -194,11 +197,11 @@
       open(doc.name, doc.bytes, as);
       return;
     }
-    $("kind").value = doc.kind;
+    if (model.doc) $("kind").value = model.doc.kind;
     app.say("Reading " + doc.name + " as " + kinds[as] + " starts again from the file as it " +
             "was opened: the changes made since, which no download holds, would be left to " +
             "Undo.", [["Read it as " + kinds[as], () => open(doc.name, doc.bytes, as)],
-                      ["Keep the changes, read as " + kinds[doc.kind], () => {}]]);
+                      ["Keep the changes", () => {}]]);
   });
   // A file dropped anywhere on the page opens, never the browser's own view
   // of it.

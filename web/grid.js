@@ -166,7 +166,10 @@
       if (keep.has(e)) continue;
       // The entry typed in is no longer there: what was typed is said.
       if (editing !== null && tr.contains(editing.td)) {
-        if (typed()) lose(editing.td, "in an entry that is no longer there");
+        if (typed()) {
+          lose(editing.td, editing.added && editing.added.failed ?
+            "in an entry that could not be added" : "in an entry that is no longer there");
+        }
         editing.base = editing.td.textContent;
       }
       tr.remove();
@@ -208,10 +211,14 @@
       next = e + 1;
     }
     gapBefore(null, count - next);
-    if (!height && wanted.length > 0) {
-      height = drawn.get(wanted[0]).getBoundingClientRect().height;
-      if (height) again = true;
-      return;
+    // The height of a row of one line: an LF in a text, which the list may
+    // hold, makes its row taller.
+    for (const e of wanted.slice(0, 3)) {
+      const h = drawn.get(e).getBoundingClientRect().height;
+      if (h > 0 && (!height || h < height)) {
+        height = h;
+        again = true;
+      }
     }
     const cell = cellAt(active.entry, active.field);
     // The focus stays in the table when the row that had it goes.
@@ -546,16 +553,10 @@
   table.addEventListener("input", (event) => {
     const td = event.target.closest("td[data-field]");
     if (!td) return;
-    // A cell holds text alone; a break that came in by another way than
-    // the ones above is taken out.
-    const text = td.textContent;
-    if (text.search(lineBreak) >= 0) {
-      td.textContent = text.replace(lineBreak, " ");
-      caretAtEnd(td);
-      app.say("A field is one line: the line break became a space.");
-    } else if (td.childElementCount > 0) {
+    // A cell holds text alone, never an element a browser may put in.
+    if (td.childElementCount > 0) {
       const caret = caretOffset(td);
-      td.textContent = text;
+      td.textContent = td.textContent;
       placeCaret(td, caret);
     }
     if (editing !== null && editing.td === td && !editing.stale && waiting() &&

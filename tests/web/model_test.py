@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The page against a model of the user's work: random sequences of what a
-user does (type, move, Enter, Escape, cut, add, delete, move an entry,
-undo, save, open, drop, another reading of the file, a repair, a burst of
-keys with a refused character and Enter inside, a paste with line breaks),
+user does (type, type over a cell's text, move, Enter, Escape, cut, add,
+delete, move an entry, undo, save, open, drop, another reading of the file,
+a repair, a burst of keys with a refused character and Enter inside, a
+paste with line breaks),
 each with a gap of 0 to 50 ms before it, some while the page's run queue is
 held so that a change is still on its way when the next action comes, and
 races: keys typed while an open, a drop, an Undo, a repair or another
@@ -119,15 +120,20 @@ switch (action) {
     td.focus();
     const segments = [];
     const begin = () => {
-      const now = document.activeElement;
-      segments.push({at: [Number(now.dataset.entry), Number(now.dataset.field)],
-                     before: now.textContent, after: now.textContent});
+      const now = document.activeElement.closest('td[data-field]');
+      segments.push(now ? {at: [Number(now.dataset.entry), Number(now.dataset.field)],
+                           before: now.textContent, after: now.textContent} :
+                          {at: null, where: document.activeElement.tagName +
+                                 (td.isConnected ? ', the cell there' : ', the cell gone')});
     };
     begin();
     for (const piece of b[1]) {
       if (piece === '\\n') {
         key(document.activeElement, 'Enter');
         begin();
+      } else if (piece === '\\u0001') {
+        // The whole text chosen, as a double click or Ctrl+A chooses it.
+        document.execCommand('selectAll');
       } else {
         document.execCommand('insertText', false, piece);
         segments[segments.length - 1].after = document.activeElement.textContent;
@@ -140,8 +146,10 @@ switch (action) {
     if (!td) return {...seen, typed: null};
     td.focus();
     const before = td.textContent;
+    const offeredBefore = document.querySelector('#message-actions button');
     paste(td, b[1]);
-    const refused = document.getElementById('message-text').textContent.startsWith('Not pasted');
+    const refused = document.getElementById('message-text').textContent.startsWith('Not pasted') &&
+                    document.querySelector('#message-actions button') !== offeredBefore;
     const offered = document.querySelector('#message-actions button');
     if (b[2] && refused && offered && offered.id !== 'dismiss') offered.click();
     return {...seen, before, after: td.textContent, refused};
@@ -389,7 +397,7 @@ def run_sequence(page, native, model, rng, lists, actions):
         elif after != before:
             model.typed = [at[0], at[1], after, before, waiting]
 
-    def type_into(burst):
+    def type_into(burst, replace=False):
         seen = page.js(ACT, "none", 0, 0)
         if seen["rows"] == 0:
             return
@@ -397,7 +405,13 @@ def run_sequence(page, native, model, rng, lists, actions):
             rng.randrange(seen["rows"])
         field = rng.randrange(8)
         pieces = [words(rng)]
-        if burst:
+        if replace:
+            # The cell's text typed over, often in a cell of an overlong line,
+            # so that the text becomes shorter than its field.
+            if rng.random() < 0.5:
+                entry, field = 0, rng.choice([0, 1, 3])
+            pieces = ["\u0001", words(rng)]
+        elif burst:
             # A burst with a character code page 437 lacks, and Enter inside.
             pieces = [words(rng), "\u20ac", words(rng), "\n"] + \
                 ([words(rng)] if rng.random() < 0.5 else [])
@@ -409,6 +423,8 @@ def run_sequence(page, native, model, rng, lists, actions):
             if k > 0:
                 # Enter kept what the cell before showed.
                 model.commit()
+            if segment["at"] is None:
+                raise AssertionError(f"the keys went to no cell but {segment['where']}")
             typed(segment["at"], segment["before"], segment["after"], seen["waiting"])
 
     def paste():
@@ -492,11 +508,11 @@ def run_sequence(page, native, model, rng, lists, actions):
             time.sleep(rng.uniform(0, 0.05))
             kind = rng.choices(["type", "move", "enter", "escape", "cut", "add", "delete", "up",
                                 "down", "undo", "save", "open", "drop", "hold", "burst", "paste",
-                                "race", "repair", "read"],
-                               [30, 10, 10, 3, 3, 4, 4, 2, 2, 5, 4, 2, 2, 8, 3, 2, 5, 1, 1])[0]
+                                "race", "repair", "read", "replace"],
+                               [30, 10, 10, 3, 3, 4, 4, 2, 2, 5, 4, 2, 2, 8, 3, 2, 5, 1, 1, 4])[0]
             log.append(kind)
-            if kind in ("type", "burst"):
-                type_into(kind == "burst")
+            if kind in ("type", "burst", "replace"):
+                type_into(kind == "burst", kind == "replace")
             elif kind == "paste":
                 paste()
             elif kind == "race":

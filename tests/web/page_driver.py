@@ -76,6 +76,12 @@ class Page:
         self.downloads = downloads
         self.wait(lambda: self.js("return document.body.dataset.ready") == "yes")
 
+    def reload(self):
+        """The page anew, holding nothing: what the cases before left in it,
+        in Undo too, is gone."""
+        self.driver.refresh()
+        self.wait(lambda: self.js("return document.body.dataset.ready") == "yes")
+
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 

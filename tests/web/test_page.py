@@ -554,6 +554,17 @@ def more_entries_than_the_converter_reads(page, native, screenshot=None):
     if "512" not in page.text("message-text"):
         raise AssertionError(f"no word why no entry is added: {page.text('message-text')!r}")
     expect("none added", len(page.cells()), 512)
+    # Text typed into the entry being added, kept or still being typed, is
+    # said with the entry that could not be added.
+    for enter in (True, False):
+        hold(page)
+        page.driver.find_element(By.ID, "add").click()
+        typed_at_once(page, 512, 1, "typed in", *(["\n"] if enter else []))
+        release(page)
+        page.idle()
+        says(f"typed in the entry added{', kept' if enter else ''}", message(page),
+             "\u201ctyped in\u201d, typed into entry 513, line2 in an entry that could not be added")
+        expect("none added", len(page.cells()), 512)
     page.click("undo")
     expect("undone", len(page.cells()), 600)
 
@@ -600,42 +611,337 @@ def json_opens(page, native):
                                               for e in json.loads(saved)])
 
 
+# --- Keys typed at any moment, and work never let go without a question.
+
+def message(page):
+    return page.text("message-text")
+
+
+def says(what, text, *parts):
+    for part in parts:
+        if part not in text:
+            raise AssertionError(f"{what}: {part!r} not said in {text!r}")
+
+
+def typed_at_once(page, entry, field, *pieces):
+    """Focuses a cell and types `pieces` in one script, "\n" as Enter, so
+    that no program's run comes between the keys."""
+    page.cell(entry, field)
+    page.js("""
+        const [entry, field, pieces] = arguments;
+        const td = document.querySelector(`#entries td[data-entry="${entry}"][data-field="${field}"]`);
+        td.focus();
+        for (const piece of pieces) {
+          if (piece === '\\n') {
+            document.activeElement.dispatchEvent(new KeyboardEvent('keydown',
+              {key: 'Enter', bubbles: true, cancelable: true}));
+          } else {
+            document.execCommand('insertText', false, piece);
+          }
+        }""", entry, field, list(pieces))
+
+
+def keys_right_after_undo_and_an_open(page, native):
+    """Keys typed while an Undo or an open is on its way: kept where their
+    cell still holds what it held when they were typed, and otherwise said
+    with the text, which the offer types in again."""
+    page.open("after-undo.dat", example())
+    page.js("window.bbslistApp.lostTexts.length = 0")
+    type_into(page, 0, 2, "Salem, OR").send_keys(Keys.ENTER)
+    page.idle()
+    hold(page)
+    page.driver.find_element(By.ID, "undo").click()
+    typed_at_once(page, 1, 0, "xyz", "\n")
+    release(page)
+    page.idle()
+    names = [entry["name"] for entry in native.entries_of(example())]
+    expect("typed after Undo, in a cell the Undo left alone: kept",
+           page.download("BBSLIST.DAT"),
+           native.edited(example(), [set_edit(2, 0, names[1] + "xyz")]))
+    expect("nothing lost", page.js("return window.bbslistApp.lostTexts.length"), 0)
+
+    type_into(page, 0, 0, "Q", wipe=False).send_keys(Keys.ENTER)
+    page.idle()
+    before = page.download("BBSLIST.DAT")
+    hold(page)
+    page.driver.find_element(By.ID, "undo").click()
+    typed_at_once(page, 0, 0, "w", "\n")
+    release(page)
+    page.idle()
+    says("typed after Undo, in a cell the Undo changed", message(page),
+         f"Not kept: \u201c{names[0]}Qw\u201d, typed into entry 1, name while Undo was on its way",
+         f"that cell now holds \u201c{names[0]}\u201d")
+    expect("the Undo done", page.download("BBSLIST.DAT") != before, True)
+    offer = page.driver.find_element(By.XPATH, "//div[@id='message-actions']/button[1]")
+    expect("the offer", offer.text, "Type it in again")
+    offer.click()
+    page.driver.switch_to.active_element.send_keys(Keys.ENTER)
+    page.idle()
+    expect("typed in again and kept", page.cells()[0][0], names[0] + "Qw")
+
+    other = group(b"Other one", b"2", b"other 3")
+    hold(page)
+    page.drop("dropped.dat", other, settle=False)
+    page.wait(lambda: page.js("return document.getElementById('entries').classList"
+                              ".contains('waiting')"), "the table to wait")
+    typed_at_once(page, 0, 1, "typed", "\n")
+    release(page)
+    page.idle()
+    says("typed right after a drop", message(page), "typed\u201d, typed into entry 1, line2",
+         "a file being opened")
+    expect("the file dropped, as it is", page.download("BBSLIST.DAT"), other)
+
+
+def a_refused_character_in_a_burst(page, native):
+    """abc€def and Enter in one burst: the € alone is refused, the rest
+    kept, and the message names the entry and field typed in, in the page's
+    own words."""
+    page.open("burst-refused.dat", example())
+    names = [entry["line2"] for entry in native.entries_of(example())]
+    typed_at_once(page, 2, 1, "abc\u20acdef", "\n")
+    page.idle()
+    expect("the rest kept", page.download("BBSLIST.DAT"),
+           native.edited(example(), [set_edit(3, 1, names[2] + "abcdef")]))
+    says("the refusal", message(page),
+         "Refused: entry 3, line2: \u20ac (U+20AC) has no form in code page 437")
+    expect("no edit's number", "edit 1" in message(page), False)
+    type_into(page, 3, 2, "\u20ac")
+    page.wait(lambda: message(page).startswith("Refused: entry 4, line3: \u20ac"),
+              "the refusal as it is typed")
+    page.cell(3, 2).send_keys(Keys.ESCAPE)
+
+
+def closing_the_tab_asks(page, native):
+    """A close of the tab (a cancelable beforeunload, as the browser sends
+    it) asks over text typed and not kept, changes not saved, and changes
+    that only Undo brings back after an open or another reading; it asks
+    nothing once they are saved. An open over such changes says that Undo
+    brings them back, and a reading says what the import made of it."""
+    asks = lambda: page.js("return window.bbslistApp.test.close().asks")  # noqa: E731
+    page.reload()
+    page.open("close.dat", example())
+    expect("opened: nothing to lose", asks(), False)
+    cell = type_into(page, 0, 2, "Typed", wipe=False)
+    expect("text typed, not yet kept", asks(), True)
+    cell.send_keys(Keys.ESCAPE)
+    expect("taken back", asks(), False)
+    type_into(page, 0, 2, "Kept").send_keys(Keys.ENTER)
+    page.idle()
+    expect("a change kept", asks(), True)
+    page.driver.find_element(By.ID, "save-dat").click()
+    page.idle()
+    page.wait(lambda: not asks(), "the save to count")
+    type_into(page, 1, 2, "Again").send_keys(Keys.ENTER)
+    page.idle()
+    page.open("other.dat", group(b"Other"))
+    says("an open over changes", message(page),
+         "The changes to close.dat that no download holds are kept in Undo")
+    expect("the changes only in Undo", asks(), True)
+    page.click("undo")
+    expect("back", page.cells()[1][2], "Again")
+    expect("still not saved", asks(), True)
+    page.js("const kind = document.getElementById('kind'); kind.value = 'csv';"
+            "kind.dispatchEvent(new Event('change'));")
+    page.driver.find_element(By.XPATH, "//div[@id='message-actions']/button[1]").click()
+    page.idle()
+    expect("read another way: the changes only in Undo", asks(), True)
+    says("what the reading made", message(page), "close.dat is read as a CSV table now",
+         "the import says")
+
+
+def line_breaks_are_refused(page, native):
+    """A paste of lines into a cell is refused with a word, and the offer
+    pastes them as one line, which Enter keeps; an LF that the list already
+    holds in a line stays, and the notice of LFs says only what is so."""
+    page.open("paste.dat", example())
+    town = native.entries_of(example())[0]["line3"]
+    page.cell(0, 2).click()
+    page.js("""const data = new DataTransfer();
+               data.setData('text/plain', 'pasted\\r\\nsecond line\\r\\nthird');
+               document.activeElement.dispatchEvent(new ClipboardEvent('paste',
+                 {clipboardData: data, bubbles: true, cancelable: true}));""")
+    says("refused", message(page), "Not pasted: a field is one line, and the text holds 3 lines")
+    expect("nothing pasted", page.js("return document.activeElement.textContent"), town)
+    page.driver.find_element(By.XPATH, "//div[@id='message-actions']/button[1]").click()
+    expect("pasted as one line", page.js("return document.activeElement.textContent"),
+           town + "pasted second line third")
+    page.driver.switch_to.active_element.send_keys(Keys.ENTER)
+    page.idle()
+    expect("kept as one line", page.download("BBSLIST.DAT"),
+           native.edited(example(), [set_edit(1, 2, town + "pasted second line third")]))
+    expect("no notice", page.text("notices"), "")
+    listing = group(b"two\nLFs\nin a line", b"2")
+    page.open("lfs.dat", listing)
+    notice = page.text("notices")
+    says("the notice", notice, "holds LFs without a CR in front of them")
+    expect("no claim that it was saved so", "was saved with LF line ends" in notice, False)
+    type_into(page, 0, 1, "x", wipe=False).send_keys(Keys.ENTER)
+    page.idle()
+    expect("the LFs of another line kept", page.download("BBSLIST.DAT").split(b"\r\n")[0],
+           b"two\nLFs\nin a line")
+
+
+def grid_editing_mode(page, native):
+    """F2 is the editing mode, where Home and End move the caret in the
+    text; F2 again goes back to moving between cells. The toolbar is one
+    stop of the Tab key, its buttons reached with the arrow keys. Marks
+    and findings are in words for those who hear the page."""
+    listing = group(b"Cornfield Exchange BBS", b"(319) 555-0188")
+    page.reload()
+    page.open("mode.dat", listing)
+    keys = lambda *k: page.driver.switch_to.active_element.send_keys(*k)  # noqa: E731
+    at = lambda: page.js(  # noqa: E731
+        "const td = document.activeElement; return td.dataset.entry + ':' + td.dataset.field")
+    page.cell(0, 1).click()
+    keys(Keys.F2, Keys.HOME, "+1 ")
+    expect("Home at the start of the text", page.js("return document.activeElement.textContent"),
+           "+1 (319) 555-0188")
+    expect("the mode said", page.text("grid-mode").startswith("Editing the cell"), True)
+    keys(Keys.END, "!")
+    expect("End at its end", page.js("return document.activeElement.textContent"),
+           "+1 (319) 555-0188!")
+    keys(Keys.F2, Keys.HOME)
+    expect("F2 again: Home goes to the row's first cell", at(), "0:0")
+    keys(Keys.ESCAPE)
+    expect("the change in the other cell kept on leaving it", page.js(
+        "return window.bbslistApp.test.close().asks"), True)
+    page.idle()
+    tabbable = page.js("""return [...document.querySelectorAll('[role=toolbar] button')]
+                          .filter(b => b.tabIndex === 0 && !b.disabled).map(b => b.id)""")
+    expect("the toolbar: one Tab stop", len(tabbable), 1)
+    page.js("document.getElementById(arguments[0]).focus()", tabbable[0])
+    keys(Keys.ARROW_RIGHT)
+    moved = page.js("return document.activeElement.id")
+    expect("the arrow moves along the toolbar", moved != tabbable[0] and moved != "", True)
+    expect("the Tab stop follows", page.js(
+        "return [...document.querySelectorAll('[role=toolbar] button')]"
+        ".filter(b => b.tabIndex === 0).map(b => b.id)"), [moved])
+    described = page.js("return document.querySelector('#entries td[data-field=\"0\"]')"
+                        ".getAttribute('aria-description')")
+    says("the cut cell in words", described or "", "drops", "BS")
+    hold(page)
+    type_into(page, 0, 2, "Ames").send_keys(Keys.ENTER)
+    pending = page.js("return document.querySelector('#entries td[data-entry=\"0\"][data-field=\"2\"]')"
+                      ".getAttribute('aria-description')")
+    says("a change on its way in words", pending or "", "on its way")
+    release(page)
+    page.idle()
+
+
+def a_long_list(page, native):
+    """3,000 entries: every one in the table, drawn as it comes in sight; a
+    text set and an entry deleted reach the parts the converter reads
+    whole, as bbslist-import makes them of the whole list."""
+    listing = b"".join(group(b"Board %04d" % i, b"(555) 010-%04d" % (i % 10000), b"Town")
+                       for i in range(1, 3001))
+    page.open("long.dat", listing)
+    expect("every entry", len(page.cells()), 3000)
+    cell = type_into(page, 2899, 2, "Far Town")
+    cell.send_keys(Keys.ENTER)
+    page.idle()
+    edited = native.edited(listing, [set_edit(2900, 2, "Far Town")])
+    expect("the list", page.download("BBSLIST.DAT"), edited)
+    for k in range(6):
+        part = native.edited(edited, [{"op": "delete", "entry": 1}] * (512 * k) +
+                             [{"op": "delete", "entry": 513}] * max(0, 3000 - 512 * (k + 1)))
+        expect(f"part {k + 1} after a text set", page.download(f"BBSLIST{k + 1}.DAT"), part)
+    page.cell(9, 0).click()
+    page.click("delete")
+    shorter = native.edited(edited, [{"op": "delete", "entry": 10}])
+    expect("the list after a delete", page.download("BBSLIST.DAT"), shorter)
+    last = native.edited(shorter, [{"op": "delete", "entry": 1}] * 2560)
+    expect("the last part after a delete", page.download("BBSLIST6.DAT"), last)
+    expect("the 2,999th entry in sight", page.cells()[2998][0], "Board 3000")
+
+
+def a_shortened_overlong_cell(page, native):
+    """Typing over an overlong cell a text shorter than its field: the field
+    holds exactly the text, the rest of the old line is dropped with a
+    notice naming how much and what, and Undo brings it back. Filling the
+    field keeps the rest behind it."""
+    listing = group(b"Board", b"2", b"3", b"D" * 100)
+    page.open("shorten.dat", listing)
+    cell = page.cell(0, 3)
+    cell.click()
+    page.js("document.execCommand('selectAll'); document.execCommand('insertText', false, 'xy')")
+    cell.send_keys(Keys.ENTER)
+    page.idle()
+    expect("the line", page.download("BBSLIST.DAT"),
+           native.edited(listing, [{"op": "set", "entry": 1, "field": "line4", "text": "xy"}]))
+    expect("the record holds what was typed", native.entries(page.download("BBSLIST.INF"))[0]["line4"],
+           "xy")
+    says("the notice", message(page), "entry 1, line4: the text is shorter than the field",
+         "86 characters", "\u201cDDDD", "Undo brings the rest back")
+    page.click("undo")
+    expect("the rest back", page.download("BBSLIST.DAT"), listing)
+    cell = page.cell(0, 3)
+    cell.click()
+    page.js("document.execCommand('selectAll');"
+            "document.execCommand('insertText', false, 'xyzxyzxyzxyzxy')")
+    cell.send_keys(Keys.ENTER)
+    page.idle()
+    expect("a text that fills the field keeps the rest", page.download("BBSLIST.DAT"),
+           native.edited(listing, [set_edit(1, 3, "xyzxyzxyzxyzxy")]))
+
+
+LOW_CONTRAST = """
+    const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
+    const lum = ([r, g, b]) => [r, g, b].map((v) => {
+      v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+      .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const behind = (el) => {
+      for (let e = el; e; e = e.parentElement) {
+        const c = rgb(getComputedStyle(e).backgroundColor);
+        if (c.length === 3 || c[3] > 0) return c.slice(0, 3);
+      }
+      return [255, 255, 255];
+    };
+    // An element drawn see-through mixes its text with what is behind it.
+    const opacity = (el) => {
+      let o = 1;
+      for (let e = el; e; e = e.parentElement) o *= Number(getComputedStyle(e).opacity);
+      return o;
+    };
+    const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+                              return (x + 0.05) / (y + 0.05); };
+    const low = [];
+    for (const el of document.querySelectorAll('body *')) {
+      if (!el.getClientRects().length || el.closest('.spoken')) continue;
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      const parts = own ? [[null, getComputedStyle(el)]] : [];
+      for (const pseudo of ['::before', '::after']) {
+        const style = getComputedStyle(el, pseudo);
+        if (style.content && style.content !== 'none' && style.content !== '""')
+          parts.push([pseudo, style]);
+      }
+      for (const [pseudo, style] of parts) {
+        const back = behind(el);
+        const o = opacity(el);
+        const ink = rgb(style.color).slice(0, 3).map((v, i) => o * v + (1 - o) * back[i]);
+        const r = ratio(ink, back);
+        if (r < 4.5) low.push((el.id || el.tagName) + (pseudo || '') + ' ' + r.toFixed(2));
+      }
+    }
+    return low;"""
+
+
 def contrast(page, native):
     """Every text on the page, pseudo-elements too, at a contrast of 4.5 : 1
-    or more against what is behind it, from the computed styles."""
+    or more against what is behind it, from the computed styles, see-through
+    elements mixed with what is behind them; so too while the table waits
+    for the programs."""
     listing = group(b"Cornfield Exchange BBS", b"(319) 555-018812")
     page.open("contrast.dat", listing)
-    low = page.js("""
-        const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
-        const lum = ([r, g, b]) => [r, g, b].map((v) => {
-          v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
-          .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
-        const behind = (el) => {
-          for (let e = el; e; e = e.parentElement) {
-            const c = rgb(getComputedStyle(e).backgroundColor);
-            if (c.length === 3 || c[3] > 0) return c.slice(0, 3);
-          }
-          return [255, 255, 255];
-        };
-        const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
-                                  return (x + 0.05) / (y + 0.05); };
-        const low = [];
-        for (const el of document.querySelectorAll('body *')) {
-          if (!el.getClientRects().length) continue;
-          const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
-          const parts = own ? [[null, getComputedStyle(el)]] : [];
-          for (const pseudo of ['::before', '::after']) {
-            const style = getComputedStyle(el, pseudo);
-            if (style.content && style.content !== 'none' && style.content !== '""')
-              parts.push([pseudo, style]);
-          }
-          for (const [pseudo, style] of parts) {
-            const r = ratio(rgb(style.color).slice(0, 3), behind(el));
-            if (r < 4.5) low.push((el.id || el.tagName) + (pseudo || '') + ' ' + r.toFixed(2));
-          }
-        }
-        return low;""")
-    expect("texts below 4.5 : 1", low, [])
+    expect("texts below 4.5 : 1", page.js(LOW_CONTRAST), [])
+    type_into(page, 0, 2, "x").send_keys(Keys.ENTER)
+    page.idle()
+    hold(page)
+    page.driver.find_element(By.ID, "undo").click()
+    expect("the table waits", page.js(
+        "return document.getElementById('entries').classList.contains('waiting')"), True)
+    expect("texts below 4.5 : 1 while the table waits", page.js(LOW_CONTRAST), [])
+    release(page)
+    page.idle()
 
 
 CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing,
@@ -644,7 +950,10 @@ CASES = [start_state, example_list, fixtures, editing_keeps_other_lines, editing
          blank_lines_between_entries_of_eight, files_that_are_no_list,
          save_too_soon, leaving_a_cell_early, bursts_with_enter, opening_is_undone,
          overlong_tail_kept, more_entries_than_the_converter_reads, a_huge_repair_says_why,
-         the_same_file_again, sound_lists_are_not_alarmed, json_opens, contrast, no_network]
+         the_same_file_again, sound_lists_are_not_alarmed, json_opens,
+         keys_right_after_undo_and_an_open, a_refused_character_in_a_burst, closing_the_tab_asks,
+         line_breaks_are_refused, grid_editing_mode, a_long_list, a_shortened_overlong_cell,
+         contrast, no_network]
 
 
 def main():
