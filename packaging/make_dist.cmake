@@ -1,7 +1,8 @@
 # Makes the release packages of one build in DIST, then SHA256SUMS over
 # every package there. Run by the build's `dist` target.
 # Linux: bbslist_VERSION_amd64.deb (CPack) and bbslist-VERSION-linux-x86_64.tar.gz.
-# Windows: bbslist-VERSION-win64.zip. The page: bbslist-VERSION-web.zip.
+# Windows: bbslist-VERSION-win64.zip. The page: bbslist-VERSION-web.zip, with a
+# README of its own.
 # MS-DOS: bbslist-VERSION-dos.zip.
 #
 # The archives are made here rather than by CPack, whose tar and zip take
@@ -89,6 +90,7 @@ elseif(KIND STREQUAL "web")
   # The page opens from index.html in the folder; the programs are in it.
   set(name bbslist-${VERSION}-web)
   file(COPY ${BUILD}/page/ DESTINATION ${stage}/${name})
+  file(COPY_FILE ${SOURCE}/packaging/web_readme.txt ${stage}/${name}/README.txt)
   file(COPY_FILE ${SOURCE}/packaging/copyright ${stage}/${name}/LICENSE.txt)
   zip(${name})
 else()

@@ -123,6 +123,13 @@ top=$work/web/bbslist-${version}-web
 check "$web" "index.html and the four programs" sh -c "
   for file in index.html page.js queue.js model.js grid.js repair.js files.js app.js runner.js bbslist.js bbslist-dump.js bbslist-check.js bbslist-import.js; do
     [ -f '$top'/\$file ] || { echo \"no \$file\"; exit 1; }; done"
+check "$web" "README.txt in plain ASCII: how to open the page, no network, what it keeps" python3 -c "
+import sys
+text = open(sys.argv[1], 'rb').read()
+words = [b'index.html', b'No network', b'What it keeps']
+sys.exit(0 if all(byte < 0x80 for byte in text) and all(w in text for w in words) else 1)" "$top/README.txt"
+check "$web" "README.txt for users: no build commands, no source paths" sh -c "
+  ! grep -q -E 'cmake|tools/test-all|platform/|web/' '$top/README.txt'"
 check "$web" "its programs under node, against the Linux ones" \
   node tests/web/test_node.js "$top" build/package
 

@@ -32,6 +32,7 @@ usage: model_test.py PAGE_FOLDER NATIVE_BUILD_FOLDER [--seed N] [--sequences N]
                      [--actions N] [--slow]
 """
 import argparse
+import collections
 import json
 import os
 import random
@@ -57,7 +58,8 @@ def fixtures():
                           b"2400") for i in range(1, 513))
     odd = (group(b"Overlong Board Name That Goes On And On", b"(319) 555-018812",
                  b"\xc9\xcd\xbb Z\x81rich \xcd\xbc", b"D" * 30) +
-           group(b"Caf\x82 \x84\x94\x81", b"", b"Tab\there") + b"\x1aafter the end mark\r\n")
+           group(b"Caf\x82 \x84\x94\x81", b"", b"Tab\there", b"", b"14400 bps") +
+           b"\x1aafter the end mark\r\n")
     lf = b"".join(b"\n".join([b"Board %d" % i, b"(555) 010-000%d" % i, b"Town", b"", b"2400",
                               b"Sysop", b"1:105/1", b"24 hours"]) + b"\n" for i in range(3))
     return {"example.dat": example, "many.dat": many, "odd.dat": odd, "lf.dat": lf}
@@ -102,7 +104,10 @@ const chosen = table.querySelector('td[tabindex="0"]');
 const seen = {waiting, rows: count,
               at: active ? [Number(active.dataset.entry), Number(active.dataset.field)] : null,
               chosen: chosen ? [Number(chosen.dataset.entry), Number(chosen.dataset.field)] : null,
-              text: active ? active.textContent : null};
+              text: active ? active.textContent : null,
+              // The cells drawn that hold a line longer than their field.
+              dropped: [...table.querySelectorAll('td[data-dropped]')].slice(0, 20)
+                .map((td) => [Number(td.dataset.entry), Number(td.dataset.field)])};
 const key = (target, name, ctrl) => target && target.dispatchEvent(new KeyboardEvent('keydown',
   {key: name, ctrlKey: Boolean(ctrl), bubbles: true, cancelable: true}));
 const paste = (target, text) => {
@@ -198,6 +203,7 @@ class Model:
         self.typed = None
         self.saves = []    # the model's list at each save
         self.lost = []     # the texts the page must say it could not keep
+        self.counts = collections.Counter()  # what the sequences made happen
 
     def run_edits(self, edits, listing=None):
         done, _ = self.native.run("bbslist-import", ["--format", "json", "--edits", "edits.json",
@@ -229,6 +235,7 @@ class Model:
             if done.returncode == 0 or not errors or not all(m["character"] for m in errors):
                 break
             shorter = edit["text"]
+            self.counts["characters refused when a text was kept"] += len(errors)
             for m in errors:
                 for form in (shorter, unicodedata.normalize("NFC", shorter)):
                     if m["character"] in form:
@@ -244,6 +251,7 @@ class Model:
         written = len(unicodedata.normalize("NFC", edit["text"]))
         if len(line) > CAPACITIES[field] and written < CAPACITIES[field]:
             done, _ = self.run_edits([{**edit, "keep-tail": False}])
+            self.counts["overlong lines shortened"] += 1
         self.keep(done.stdout)
 
     def cell_text(self, entry, field):
@@ -261,8 +269,10 @@ class Model:
         if self.typed is not None:
             entry, field, text, base, stale = self.typed
             if text != base:
+                self.counts["typings begun while the table waited"] += stale
                 if stale and self.cell_text(entry, field) != base:
                     self.lost.append(text)
+                    self.counts["texts said as not kept"] += 1
                 else:
                     self.set_text(entry, field, text)
         self.typed = None
@@ -273,8 +283,10 @@ class Model:
         if self.typed is not None and self.typed[4]:
             entry, field, text, base, _ = self.typed
             self.typed[4] = False
+            self.counts["typings begun while the table waited"] += 1
             if text != base and self.cell_text(entry, field) != base:
                 self.lost.append(text)
+                self.counts["texts said as not kept"] += 1
                 self.typed = None
 
     def replace(self, listing, doc):
@@ -408,8 +420,8 @@ def run_sequence(page, native, model, rng, lists, actions):
         if replace:
             # The cell's text typed over, often in a cell of an overlong line,
             # so that the text becomes shorter than its field.
-            if rng.random() < 0.5:
-                entry, field = 0, rng.choice([0, 1, 3])
+            if seen["dropped"] and rng.random() < 0.7:
+                entry, field = rng.choice(seen["dropped"])
             pieces = ["\u0001", words(rng)]
         elif burst:
             # A burst with a character code page 437 lacks, and Enter inside.
@@ -568,6 +580,7 @@ def run_sequence(page, native, model, rng, lists, actions):
                 held = not held
             # A close of the tab asks whenever work would be lost.
             closing = act("close", 0, 0)
+            model.counts["closes of the tab with work unsaved"] += model.unsaved()
             if model.unsaved() and not closing["asks"]:
                 return (f"a close of the tab did not ask, with work unsaved\n"
                         f"  actions: {'; '.join(log)}")
@@ -650,6 +663,7 @@ def main():
     finally:
         page.driver.quit()
         shutil.rmtree(downloads, ignore_errors=True)
+    print("model: " + ", ".join(f"{count} {what}" for what, count in sorted(model.counts.items())))
     print(f"model: {options.sequences} sequences of {options.actions} actions, seed "
           f"{options.seed}{', processor slowed 6 times' if options.slow else ''}: "
           f"{options.sequences - failed} passed, {failed} failed "
