@@ -110,6 +110,14 @@ const seen = {waiting, rows: count,
                 .map((td) => [Number(td.dataset.entry), Number(td.dataset.field)])};
 const key = (target, name, ctrl) => target && target.dispatchEvent(new KeyboardEvent('keydown',
   {key: name, ctrlKey: Boolean(ctrl), bubbles: true, cancelable: true}));
+// A key's text goes in as a browser puts it: a cancelable beforeinput
+// first, and the text only where no one cancelled it.
+const insert = (text) => {
+  const target = document.activeElement;
+  const before = new InputEvent('beforeinput', {inputType: 'insertText', data: text,
+                                                bubbles: true, cancelable: true});
+  if (target.dispatchEvent(before)) document.execCommand('insertText', false, text);
+};
 const paste = (target, text) => {
   const data = new DataTransfer();
   data.setData('text/plain', text);
@@ -140,7 +148,7 @@ switch (action) {
         // The whole text chosen, as a double click or Ctrl+A chooses it.
         document.execCommand('selectAll');
       } else {
-        document.execCommand('insertText', false, piece);
+        insert(piece);
         segments[segments.length - 1].after = document.activeElement.textContent;
       }
     }
@@ -431,12 +439,26 @@ def run_sequence(page, native, model, rng, lists, actions):
         log[-1] += f" {entry}:{field} {pieces!r}" + (" waiting" if seen["waiting"] else "")
         if seen["segments"] is None:
             return
+        # The keys of each cell typed into, between the Enters.
+        keys = [[]]
+        for piece in pieces:
+            if piece == "\n":
+                keys.append([])
+            else:
+                keys[-1].append(piece)
         for k, segment in enumerate(seen["segments"]):
             if k > 0:
                 # Enter kept what the cell before showed.
                 model.commit()
             if segment["at"] is None:
                 raise AssertionError(f"the keys went to no cell but {segment['where']}")
+            # Every key went into the cell, at its end, or over its text.
+            mine = keys[k]
+            wanted = "".join(mine[mine.index("\u0001") + 1:]) if "\u0001" in mine else \
+                segment["before"] + "".join(mine)
+            if segment["after"] != wanted:
+                raise AssertionError(f"keys typed into {segment['at']} left "
+                                     f"{segment['after']!r}, not {wanted!r}")
             typed(segment["at"], segment["before"], segment["after"], seen["waiting"])
 
     def paste():

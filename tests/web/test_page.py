@@ -636,7 +636,12 @@ def typed_at_once(page, entry, field, *pieces):
             document.activeElement.dispatchEvent(new KeyboardEvent('keydown',
               {key: 'Enter', bubbles: true, cancelable: true}));
           } else {
-            document.execCommand('insertText', false, piece);
+            // As a browser puts a key's text in: a cancelable beforeinput first.
+            const before = new InputEvent('beforeinput', {inputType: 'insertText', data: piece,
+                                                          bubbles: true, cancelable: true});
+            if (document.activeElement.dispatchEvent(before)) {
+              document.execCommand('insertText', false, piece);
+            }
           }
         }""", entry, field, list(pieces))
 
@@ -651,7 +656,10 @@ def keys_right_after_undo_and_an_open(page, native):
     page.idle()
     hold(page)
     page.driver.find_element(By.ID, "undo").click()
-    typed_at_once(page, 1, 0, "xyz", "\n")
+    # Keys as the keyboard sends them, while the Undo is on its way.
+    page.cell(1, 0)
+    page.js("document.querySelector('#entries td[data-entry=\"1\"][data-field=\"0\"]').focus()")
+    page.driver.switch_to.active_element.send_keys("xyz", Keys.ENTER)
     release(page)
     page.idle()
     names = [entry["name"] for entry in native.entries_of(example())]
