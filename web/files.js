@@ -109,14 +109,22 @@
   // What each download holds for the list held and `view`, what the
   // programs make of it: the record file, the list, the entries as JSON,
   // and the list's parts.
+  // The JSON is made when it is asked for: for a long list it takes a
+  // while, and most saves want the list or the records.
   function downloadsOf(list, view) {
     if (!view || list === null) return {};
     const made = {
       "BBSLIST.INF": view.parts ? null : view.records,
       "BBSLIST.DAT": list,
-      "BBSLIST.json": view.entries.length > 0 || view.records ?
-        app.encoder.encode(JSON.stringify(view.entries, null, 2) + "\n") : null,
     };
+    let json;
+    Object.defineProperty(made, "BBSLIST.json", { enumerable: true, get() {
+      if (json === undefined) {
+        json = view.entries.length > 0 || view.records ?
+          app.encoder.encode(JSON.stringify(view.entries, null, 2) + "\n") : null;
+      }
+      return json;
+    } });
     (view.parts || []).forEach((part, k) => { made["BBSLIST" + (k + 1) + ".DAT"] = part; });
     return made;
   }
@@ -135,10 +143,23 @@
     const made = downloadsOf(app.model.list, app.model.view);
     setDownload("save-inf", made["BBSLIST.INF"], "application/octet-stream");
     setDownload("save-dat", made["BBSLIST.DAT"], "text/plain");
-    setDownload("save-json", made["BBSLIST.json"], "application/json");
+    // The JSON's link gets its bytes as the pointer or the focus comes to
+    // it, or a menu opens on it; a click saves them in any case.
+    const view = app.model.view;
+    const json = $("save-json");
+    if (downloads["save-json"]) URL.revokeObjectURL(downloads["save-json"]);
+    downloads["save-json"] = null;
+    if (view && app.model.list !== null && (view.entries.length > 0 || view.records)) {
+      json.href = "#";
+      jsonLater = () => setDownload("save-json", made["BBSLIST.json"], "application/json");
+    } else {
+      json.removeAttribute("href");
+      jsonLater = null;
+    }
     for (const url of parts) URL.revokeObjectURL(url);
     parts = [];
-    const links = Object.entries(made).filter(([name]) => /^BBSLIST\d+\.DAT$/.test(name))
+    const links = Object.keys(made).filter((name) => /^BBSLIST\d+\.DAT$/.test(name))
+      .map((name) => [name, made[name]])
       .map(([name, bytes]) => {
         const a = document.createElement("a");
         a.download = name;
@@ -149,6 +170,17 @@
       });
     $("save-parts").replaceChildren(...links);
     $("save-parts-hint").hidden = links.length === 0;
+  }
+
+  let jsonLater = null;
+  const jsonNow = () => {
+    if (!jsonLater) return;
+    const make = jsonLater;
+    jsonLater = null;
+    make();
+  };
+  for (const event of ["pointerenter", "focus", "contextmenu"]) {
+    $("save-json").addEventListener(event, jsonNow);
   }
 
   // A click saves what the table shows at the click, once the changes

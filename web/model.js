@@ -89,6 +89,7 @@
 
   async function work() {
     working = true;
+    app.queue.working(true);
     let changed = false;  // the list or the file held changed since the view was made
     let edited = null;    // when the first edit taken since then was asked for
     let opened = null;    // when the last file opened since then was chosen
@@ -141,6 +142,7 @@
       }
     } finally {
       working = false;
+      app.queue.working(false);
       const waiting = waiters;
       waiters = [];
       for (const resolve of waiting) resolve();

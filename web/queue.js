@@ -19,6 +19,18 @@
   let busyTimer = null;
   let held = null;  // {promise, release} while the tests hold the queue
 
+  // The runs give the page back between them, at least every tenth of a
+  // second, so that keys are taken and the sign of work is drawn while a
+  // long list is read: a run that resolves at once would otherwise lead
+  // straight into the next.
+  const kTurn = 100;
+  let turnStarted = 0;
+  const aTurn = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+
   // After the next frame is drawn, or a tenth of a second in a tab that
   // draws none.
   const nextFrame = () => new Promise((resolve) => {
@@ -45,6 +57,10 @@
     count(1);
     const task = tail.then(async () => {
       while (held) await held.promise;
+      if (performance.now() - turnStarted > kTurn) {
+        await aTurn();
+        turnStarted = performance.now();
+      }
       // A run on this much input shows the sign of work first and lets it
       // be drawn, since no timer fires while the program runs.
       const size = (stdin ? stdin.length : 0) +
@@ -73,5 +89,9 @@
     was.release();
   }
 
-  app.queue = { run, hold, release };
+  // Work that runs programs one after another counts as one long run, so
+  // that the sign of work stays up between them.
+  const working = (on) => count(on ? 1 : -1);
+
+  app.queue = { run, hold, release, working };
 })(window.bbslistApp = window.bbslistApp || {});
