@@ -43,8 +43,12 @@
   function entryEdit(make) {
     app.grid.commit();
     // While the programs make the table anew, its rows are not the ones the
-    // step would be taken on.
-    if ($("entries").classList.contains("waiting")) return;
+    // step would be taken on: it is said, not done.
+    if ($("entries").classList.contains("waiting")) {
+      app.say("Not done: the table is being made anew, " + model.waitingFor() + "; do it " +
+              "again once the table is drawn.");
+      return;
+    }
     const rows = app.grid.count();
     const planned = make(app.grid.active().entry, rows);
     if (!planned) return;

@@ -562,7 +562,7 @@
     if (editing !== null && editing.td === td && !editing.stale && waiting() &&
         !editing.dirty) {
       editing.stale = true;
-      editing.why = "while " + app.model.waitingFor() + " was on its way";
+      editing.why = app.model.waitingFor();
     }
     if (editing !== null && editing.td === td) editing.dirty = true;
     probe(td);

@@ -78,13 +78,15 @@
   model.canUndo = () => model.undo.length > 0 ||
     model.steps.some((step) => step.kind !== "undo" && step.kind !== "save");
 
-  // What the table waits for, in words.
+  // What the table waits for, in words: "while ...".
   model.waitingFor = function () {
     const step = model.steps.find((each) => each.kind !== "edit" && each.kind !== "save") ||
                  (model.replaced ? model.replacedBy : null);
     const kind = step ? step.kind : "edit";
-    return { open: step && step.as ? "another reading of the file" : "a file being opened",
-             undo: "Undo", repair: "a repair", edit: "a change" }[kind];
+    return "while " + { open: step && step.as ? "the file was being read another way"
+                                             : "a file was being opened",
+                        undo: "Undo was on its way", repair: "a repair was on its way",
+                        edit: "a change was on its way" }[kind];
   };
 
   async function work() {

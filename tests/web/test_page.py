@@ -696,7 +696,7 @@ def keys_right_after_undo_and_an_open(page, native):
     release(page)
     page.idle()
     says("typed right after a drop", message(page), "typed\u201d, typed into entry 1, line2",
-         "a file being opened")
+         "while a file was being opened")
     expect("the file dropped, as it is", page.download("BBSLIST.DAT"), other)
 
 
