@@ -541,7 +541,7 @@ def more_entries_than_the_converter_reads(page, native, screenshot=None):
     expect("no record file", page.download("BBSLIST.INF"), None)
     if screenshot:
         page.driver.set_window_size(400, 900)
-        page.cell(559, 0)
+        page.js("arguments[0].scrollIntoView({block: 'center'})", page.cell(559, 0))
         time.sleep(0.3)
         page.driver.save_screenshot(screenshot)
         page.driver.set_window_size(1100, 900)
@@ -1003,6 +1003,7 @@ def main():
             page.open("scrolled.dat", listing)
             page.driver.set_window_size(400, 900)
             page.cell(299, 0).click()
+            page.js("arguments[0].scrollIntoView({block: 'center'})", page.cell(299, 0))
             time.sleep(0.3)
             page.driver.save_screenshot(options.scrolled_screenshot)
             page.driver.set_window_size(1100, 900)
