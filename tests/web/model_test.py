@@ -9,7 +9,8 @@ held so that a change is still on its way when the next action comes, and
 races: keys typed while an open, a drop, an Undo, a repair or another
 reading is on its way. They run on the example list, a list of 512 entries,
 a list of overlong lines, code page 437 bytes and text behind the end mark,
-and a list with LF line ends, which the page offers to repair. With
+a list with LF line ends, which the page offers to repair, and one of 1,100
+entries, which the page shows and saves in parts. With
 --slow, Chromium's processor is slowed six times, as on a phone or an old
 laptop.
 
@@ -26,7 +27,8 @@ no download has (and may ask besides only while a step is on its way).
 After each sequence the page's saved list and record file must be the
 model's list and what the Linux bbslist makes of it, each save made on the
 way the model's list at that moment, the texts the page said it could not
-keep the model's, and the table the entries of that record file.
+keep the model's, and the table the entries of that record file, or the
+parts those that bbslist-import --split makes of the model's list.
 
 usage: model_test.py PAGE_FOLDER NATIVE_BUILD_FOLDER [--seed N] [--sequences N]
                      [--actions N] [--slow]
@@ -62,7 +64,10 @@ def fixtures():
            b"\x1aafter the end mark\r\n")
     lf = b"".join(b"\n".join([b"Board %d" % i, b"(555) 010-000%d" % i, b"Town", b"", b"2400",
                               b"Sysop", b"1:105/1", b"24 hours"]) + b"\n" for i in range(3))
-    return {"example.dat": example, "many.dat": many, "odd.dat": odd, "lf.dat": lf}
+    # More entries than the converter reads, which the page shows in parts.
+    long = b"".join(group(b"Long %04d" % i, b"(555) 020-%04d" % i, b"Far") for i in range(1, 1101))
+    return {"example.dat": example, "many.dat": many, "odd.dat": odd, "lf.dat": lf,
+            "long.dat": long}
 
 
 def lines_of(listing):
@@ -263,7 +268,20 @@ class Model:
         self.keep(done.stdout)
 
     def cell_text(self, entry, field):
-        entries = self.native.entries_of(self.list) if self.list is not None else []
+        """What the table shows in a cell of the model's list: the entry as the
+        dump reads its record back, from the part that holds it in a list of
+        more entries than the converter reads."""
+        if self.list is None:
+            return None
+        listing, entry = self.list, entry
+        if self.native.convert(listing)[2] is None:
+            _, made = self.native.run("bbslist-import", ["--split", "--quiet", "--edits",
+                                                         "none.json", "BBSLIST.DAT"],
+                                      files={"BBSLIST.DAT": listing, "none.json": b"[]"})
+            listing = made.get(f"BBSLIST{entry // 512 + 1}.DAT", b"")
+            entry %= 512
+        records = self.native.convert(listing)[2]
+        entries = self.native.entries(records) if records else []
         return entries[entry][LABELS[field]] if entry < len(entries) else None
 
     def full(self):
@@ -641,6 +659,13 @@ def run_sequence(page, native, model, rng, lists, actions):
         if wanted_records is not None:
             entries = native.entries(wanted_records)
             expect("the table", page.cells(), [[e[label] for label in LABELS] for e in entries])
+        else:
+            # The parts, as bbslist-import --split makes them of the list.
+            _, made = native.run("bbslist-import", ["--split", "--quiet", "--edits",
+                                                    "none.json", "BBSLIST.DAT"],
+                                 files={"BBSLIST.DAT": model.list, "none.json": b"[]"})
+            for k in range(1, len(made) - 1):
+                same_bytes(f"part {k}", page.download(f"BBSLIST{k}.DAT"), made[f"BBSLIST{k}.DAT"])
         closing = act("close", 0, 0)
         expect("a close of the tab asks", closing["asks"], model.unsaved())
     except AssertionError as failure:
