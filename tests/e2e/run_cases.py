@@ -6,32 +6,48 @@ compares standard output, the exit status and the files left behind with what
 the case expects. Expected records are built here from the field texts, from
 the record layout, independently of the program's own code.
 
-usage: run_cases.py PROGRAM [--emulator CMD ...] [--only NAME]
+The cases come in areas, one module of this folder each whose ALL lists
+them: cases.py is the area "cases", dump_cases.py the area "dump". CTest
+runs each area as a test of its own, so that they run side by side and a
+failure names its area; a new module with an ALL is a new area.
+
+usage: run_cases.py PROGRAM [--area NAME ...] [--emulator CMD ...] [--only NAME]
+       run_cases.py --list-areas
 """
 import argparse
+import importlib
 import os
+import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cases  # noqa: E402
-import conditions  # noqa: E402
-import csv_cases  # noqa: E402
-import check_cases  # noqa: E402
-import dump_cases  # noqa: E402
-import everyday_cases  # noqa: E402
-import import_cases  # noqa: E402
-import memory_cases  # noqa: E402
-import output_cases  # noqa: E402
-import safety_cases  # noqa: E402
-import typed_text_cases  # noqa: E402
-import unicode_oracle  # noqa: E402
-import windows_cases  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from harness import Runner, Tally, run_each  # noqa: E402
+
+
+def areas():
+    """The areas of cases by name, in the order of their names, each with
+    its module's cases. A module is an area where it sets ALL; the others,
+    the harness and programs of their own, are not imported."""
+    found = {}
+    for file_name in sorted(os.listdir(HERE)):
+        module_name, extension = os.path.splitext(file_name)
+        if extension != ".py":
+            continue
+        with open(os.path.join(HERE, file_name), encoding="utf-8") as f:
+            if not re.search(r"^ALL = ", f.read(), re.MULTILINE):
+                continue
+        found[module_name.removesuffix("_cases")] = importlib.import_module(module_name).ALL
+    return found
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("program")
+    parser.add_argument("program", nargs="?")
+    parser.add_argument("--list-areas", action="store_true",
+                        help="print the names of the areas, one a line, and run nothing")
+    parser.add_argument("--area", action="append", default=[],
+                        help="run the cases of this area (all areas, without it)")
     parser.add_argument("--emulator", default="",
                         help="command that runs the program, such as wine")
     parser.add_argument("--only", help="run only cases whose name has this")
@@ -51,6 +67,18 @@ def main():
     parser.add_argument("--holder", help="a Windows program that holds a file open")
     options = parser.parse_args()
 
+    known = areas()
+    if options.list_areas:
+        print("\n".join(known))
+        return 0
+    if options.program is None:
+        parser.error("the program to run is needed")
+    unknown = [name for name in options.area if name not in known]
+    if unknown:
+        parser.error(f"no area {', '.join(unknown)}; the areas are {', '.join(known)}")
+    chosen = [case for name, area in known.items()
+              if not options.area or name in options.area for case in area]
+
     runner = Runner(os.path.abspath(options.program), options.emulator.split())
     runner.memory_bound_mib = options.memory_bound_mib
     runner.dynamic = options.dynamic
@@ -64,12 +92,8 @@ def main():
     runner.user_env = (options.user_env +
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     tally = Tally()
-    run_each(runner, cases.ALL + conditions.ALL + dump_cases.ALL + check_cases.ALL +
-             import_cases.ALL + safety_cases.ALL + output_cases.ALL + everyday_cases.ALL +
-             typed_text_cases.ALL + csv_cases.ALL + windows_cases.ALL + unicode_oracle.ALL +
-             memory_cases.ALL,
-             options.only, tally)
-    return tally.end("end-to-end")
+    run_each(runner, chosen, options.only, tally)
+    return tally.end("end-to-end " + (", ".join(options.area) or "cases"))
 
 
 if __name__ == "__main__":
