@@ -203,9 +203,9 @@ def run_mounted(runner, top, case):
         os.makedirs(os.path.join(top, place), exist_ok=True)
     with open(os.path.join(top, "host", "BBSLIST.DAT"), "wb") as f:
         f.write(ENTRIES)
-    as_user = ""
+    as_user, program = "", runner.program
     if case.user is not None:
-        runner.as_user(case.user, [])  # says plainly when the user cannot reach the program
+        program = runner.programs_of(case.user)[runner.program]
         as_user = f"setpriv --reuid={case.user} --regid={case.user} --clear-groups"
     # The list goes where the run reads it: into the folder, or the lower
     # layer or the folder bound read-only before they are mounted.
@@ -224,7 +224,7 @@ def run_mounted(runner, top, case):
         exit 0
     """
     done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
-                           "sh", top, runner.program], capture_output=True, timeout=60)
+                           "sh", top, program], capture_output=True, timeout=60)
     if done.returncode != 0:
         raise AssertionError(f"{case.name}: the file systems were not made: status "
                              f"{done.returncode}, {done.stderr[-300:]!r}")

@@ -54,7 +54,8 @@ class Runner:
         self.children = []
         self.user_env = []
         self.tools = {}  # the companions by name ("dump", "check", "import"), where given
-        self.reached = set()  # the users known to reach the programs
+        self.copies = {}  # for each user, the programs as that user runs them
+        self.copy_folder = None  # where the copies are, when some are made
         self.sanitized = False  # the programs run under the sanitizers
 
     @property
@@ -69,22 +70,50 @@ class Runner:
     def command(self, args=()):
         return self.emulator + [self.program] + list(args)
 
+    def programs_of(self, user):
+        """Each program by its path, and the path `user` runs it by: its
+        own, or where a folder above it is closed to others (mode 0700, as
+        root's home and mktemp -d are), a copy in a scratch folder that
+        anyone may enter, made once and said once."""
+        if user in self.copies:
+            return self.copies[user]
+        programs = [self.program] + list(self.tools.values())
+        if all(reaches(user, program) for program in programs):
+            self.copies[user] = {program: program for program in programs}
+            return self.copies[user]
+        if self.copy_folder is None:
+            self.copy_folder = tempfile.mkdtemp(prefix="bbslist-programs-")
+            os.chmod(self.copy_folder, 0o755)
+            print(f"note: user {user} cannot reach the programs, which lie behind a folder "
+                  f"closed to others: that user's cases run them copied to {self.copy_folder}")
+        copies = {}
+        for number, program in enumerate(programs):
+            # Each in a folder of its own, under its own name, which a
+            # program may look at.
+            place = os.path.join(self.copy_folder, str(number))
+            os.makedirs(place, exist_ok=True)
+            os.chmod(place, 0o755)
+            copies[program] = shutil.copy(program, place)
+            os.chmod(copies[program], 0o755)
+            if not reaches(user, copies[program]):
+                raise AssertionError(f"user {user} cannot reach {program}, nor its copy in "
+                                     f"{place}: a folder above each is closed to that user")
+        self.copies[user] = copies
+        return copies
+
     def as_user(self, user, command):
-        """`command` run as `user`, once the user is known to reach the
-        programs: a folder above them that others may not enter (mode 0700,
-        as mktemp -d makes) would fail every such run with status 126."""
-        if user not in self.reached:
-            for program in [self.program] + list(self.tools.values()):
-                probe = subprocess.run(["setpriv", f"--reuid={user}", f"--regid={user}",
-                                        "--clear-groups", "test", "-r", program])
-                if probe.returncode != 0:
-                    raise AssertionError(
-                        f"user {user} cannot reach {program}: a folder above it is closed to "
-                        "other users (mode 0700, as mktemp -d makes); build the project in "
-                        "a folder that others may enter, or give its folders o+x")
-            self.reached.add(user)
+        """`command` run as `user`, with the programs as that user reaches
+        them."""
+        programs = self.programs_of(user)
         return (["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "env"] +
-                self.user_env + command)
+                self.user_env + [programs.get(word, word) for word in command])
+
+    def close(self):
+        """Takes away what the runs left: the copies of the programs."""
+        if self.copy_folder is not None:
+            shutil.rmtree(self.copy_folder, ignore_errors=True)
+            self.copy_folder = None
+        self.copies = {}
 
     def run(self, folder, args=(), preexec=None, user=None, timeout=60):
         """Runs the program in `folder` and returns its status and output."""
@@ -134,6 +163,13 @@ class Runner:
                 child.kill()
             child.wait()
         self.children = []
+
+
+def reaches(user, program):
+    """Whether `user` may read `program`, every folder above it open to
+    that user."""
+    return subprocess.run(["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
+                           "test", "-r", program]).returncode == 0
 
 
 def is_text_output(tool, args):

@@ -92,7 +92,10 @@ def main():
     runner.user_env = (options.user_env +
                        os.environ.get("BBSLIST_TEST_USER_ENV", "").split())
     tally = Tally()
-    run_each(runner, chosen, options.only, tally)
+    try:
+        run_each(runner, chosen, options.only, tally)
+    finally:
+        runner.close()
     return tally.end("end-to-end " + (", ".join(options.area) or "cases"))
 
 
