@@ -241,6 +241,10 @@ TEST(ImportOutput, KeepsAListFromAnInputWithoutText) {
               std::string::npos)
         << run.errors;
   }
+  // A list of a single byte is a list all the same.
+  ImportRun one_byte = Import({}, {{"OUT.DAT", "x"}}, "");
+  EXPECT_EQ(one_byte.status, 1);
+  EXPECT_EQ(one_byte.files, (std::map<std::string, std::string>{{"OUT.DAT", "x"}}));
   ImportRun empty_file = Import({}, {{"OUT.DAT", ""}}, "");
   EXPECT_EQ(empty_file.status, 0) << empty_file.errors;
 }
@@ -304,6 +308,34 @@ TEST(ImportOutput, WritesNothingForAnInputError) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.files, (std::map<std::string, std::string>{{"OUT.DAT", kOld}}));
   EXPECT_EQ(run.errors.rfind("list.txt:1:7: error: entry 1, name: ", 0), 0u) << run.errors;
+}
+
+TEST(ImportInput, NamesTheInputEscapedAtEachPlace) {
+  // A name that would retitle the window, ring the bell and, read as C1,
+  // start a control sequence: each message shows it as escapes.
+  const std::string name = "\x1b]0;owned\x07list\xc2\x9b" "2J.txt";
+  struct Form {
+    const char* format;
+    std::string place;  // how a message with a place names it
+  };
+  const Form forms[] = {
+      {"text", "\\x1b]0;owned\\x07list\\u009b2J.txt:1:7: error: "},
+      {"json", "\"input\": \"\\\\x1b]0;owned\\\\x07list\\\\u009b2J.txt\", "
+               "\"line\": 1, \"column\": 7"},
+  };
+  for (const auto& [format, place] : forms) {
+    SCOPED_TRACE(format);
+    MemoryOs memory;
+    memory.files[name] = "Caf\xc3\xa9 \xe2\x82\xac" "5\n";
+    FaultOs os(memory);
+    int status = -1;
+    std::vector<std::string_view> args = {"--format", format, name};
+    RunWith(os, [&] { status = RunImport(args); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(os.errors.find_first_of("\x1b\x07"), std::string::npos) << os.errors;
+    EXPECT_EQ(os.errors.find("\xc2\x9b"), std::string::npos) << os.errors;
+    EXPECT_NE(os.errors.find(place), std::string::npos) << os.errors;
+  }
 }
 
 TEST(ImportInput, AFailedReadIsAnError) {
