@@ -117,6 +117,37 @@ TEST(RecordText, TellsARecordFileFromAList) {
   EXPECT_FALSE(LooksLikeRecordFile(std::string(1024, ' ')));
 }
 
+// What a spreadsheet would read otherwise, whichever separator it takes,
+// or trim, is quoted; the rest is written as it is.
+TEST(RecordText, QuotesACsvCellWhereASpreadsheetWouldMisreadIt) {
+  struct Case {
+    const char* what;
+    std::string name;  // the text of Name's field, in code page 437
+    std::string cell;  // the first cell of the row, in UTF-8
+  };
+  const Case cases[] = {
+      {"plain", "Alpha BBS", "Alpha BBS"},
+      {"empty", "", ""},
+      {"a comma", "Ames, IA", "\"Ames, IA\""},
+      {"a semicolon", "Ames; IA", "\"Ames; IA\""},
+      {"a quote, doubled", "The \"Oil\"", "\"The \"\"Oil\"\"\""},
+      {"a space at the start", " Alpha", "\" Alpha\""},
+      {"a space at the end", "Alpha ", "\"Alpha \""},
+      {"a tab at an end, as its glyph", "Alpha\t", "Alpha\xe2\x97\x8b"},
+      {"spaces inside alone", "A l p h a", "A l p h a"},
+      {"glyphs of code page 437", "Z\x81rich \xc9\xcd",
+       "Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90"},
+  };
+  for (char separator : {',', ';'}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", separated by " + separator);
+      std::string out;
+      AppendAsCsv(EntryOf(ExpectedRecord({c.name, "2"})), out, separator);
+      EXPECT_EQ(out, c.cell + separator + "2" + std::string(6, separator) + "\r\n");
+    }
+  }
+}
+
 TEST(RecordText, NamesTheFieldsAndTheirCapacities) {
   std::string out;
   AppendFieldsAsJson(out);
