@@ -58,11 +58,40 @@ TEST(FindTextEnd, PassesOverLfAndOtherBytes) {
 
 namespace {
 
+std::vector<TextEndSearch> WideSearches() {
+  std::vector<TextEndSearch> searches = {FindTextEndOrWatchedByte,
+                                          FindTextEndOrWatchedBytePortably};
+  if (TextEndSearch vector = VectorTextEndOrWatchedByteSearch()) searches.push_back(vector);
+  return searches;
+}
+
+// Each byte value alone in a long run of text, at every place of the
+// blocks that the search may look at as a whole: found exactly where it is
+// one sought, and passed over otherwise.
+TEST(FindTextEndOrWatchedByte, TellsEachByteAloneInALongRun) {
+  std::vector<std::uint8_t> buffer(1024 + 64, 'x');
+  for (TextEndSearch search : WideSearches()) {
+    for (std::size_t offset : {0u, 1u, 31u}) {
+      const std::uint8_t* from = buffer.data() + offset;
+      const std::uint8_t* to = from + 1024;
+      for (int value = 0; value < 256; ++value) {
+        auto byte = static_cast<std::uint8_t>(value);
+        bool sought = byte == kCr || byte == kEndMark || byte == kLf || byte == 0 || byte >= 0x80;
+        for (std::size_t at = 300; at < 300 + 256; ++at) {
+          buffer[offset + at] = byte;
+          ASSERT_EQ(search(from, to) - from, static_cast<std::ptrdiff_t>(sought ? at : 1024))
+              << "byte " << value << " at " << at << ", offset " << offset;
+          buffer[offset + at] = 'x';
+        }
+      }
+    }
+  }
+}
+
 // Against the plain rule, byte by byte, on buffers where the bytes sought
 // are rare, common, or at the edges of vectors.
 TEST(FindTextEndOrWatchedByte, FindsTheFirstSoughtByteAnywhere) {
-  std::vector<TextEndSearch> searches = {FindTextEndOrWatchedByte, FindTextEndOrWatchedBytePortably};
-  if (TextEndSearch vector = VectorTextEndOrWatchedByteSearch()) searches.push_back(vector);
+  std::vector<TextEndSearch> searches = WideSearches();
   auto wanted = [](const std::uint8_t* from, const std::uint8_t* to) {
     while (from < to && *from != kCr && *from != kEndMark && *from != kLf && *from != 0 &&
            *from < 0x80) {
