@@ -164,13 +164,16 @@ def new_record_file_is_ordinary(runner, folder):
     if runner.on_windows:
         return "file modes are a POSIX matter"
     write(folder, "BBSLIST.DAT", ALPHA)
-    old_mask = os.umask(0o027)
-    try:
-        runner.run(folder)
-    finally:
-        os.umask(old_mask)
-    mode = os.stat(os.path.join(folder, "BBSLIST.INF")).st_mode & 0o777
-    expect("mode", oct(mode), oct(0o640))
+    for mask in (0o027, 0o002, 0):
+        old_mask = os.umask(mask)
+        try:
+            runner.run(folder)
+        finally:
+            os.umask(old_mask)
+        path = os.path.join(folder, "BBSLIST.INF")
+        mode = os.stat(path).st_mode & 0o7777
+        os.remove(path)
+        expect(f"mode under the umask {mask:03o}", oct(mode), oct(0o666 & ~mask))
 
 
 ALL = [

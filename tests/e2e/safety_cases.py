@@ -68,19 +68,23 @@ def output_through_symlinks(runner, folder):
 
 
 def output_to_fifo_and_device(runner, folder):
-    """Not a regular file: written as it stands, and it stays what it was."""
+    """Not a regular file: written as it stands, and it stays what it was.
+    The reader of a FIFO may come a moment after the import starts, as
+    the other side of a pipeline does."""
     if reason := needs_import(runner) or posix_only(runner, "a FIFO"):
         return reason
     fifo = os.path.join(folder, "PIPE.DAT")
     os.mkfifo(fifo)
-    child = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE)
+    child = subprocess.Popen(["sh", "-c", 'sleep 0.3 && exec cat "$0"', fifo],
+                             stdout=subprocess.PIPE)
     run = imported(runner, folder, "PIPE.DAT")
     try:
         out, _ = child.communicate(timeout=10)
     except subprocess.TimeoutExpired:
         child.kill()
         raise AssertionError(f"FIFO: nothing came through; the path is now "
-                             f"{oct(os.lstat(fifo).st_mode)}")
+                             f"{oct(os.lstat(fifo).st_mode)}, and the import said "
+                             f"{run.status}, {run.stderr!r}")
     expect("FIFO: status", (run.status, run.stderr), (0, wrote(1, "PIPE.DAT")))
     expect("FIFO: what came through", out, NEW)
     expect("FIFO: still a FIFO", stat.S_ISFIFO(os.stat(fifo).st_mode), True)
@@ -112,13 +116,26 @@ def output_keeps_mode_and_owner(runner, folder):
     expect("the mode", oct(os.stat(path).st_mode & 0o7777), oct(0o600))
     if os.geteuid() == 0:
         expect("the owner", (os.stat(path).st_uid, os.stat(path).st_gid), (NOBODY, NOBODY))
-    old_mask = os.umask(0o027)
-    try:
-        run = imported(runner, folder, "NEW.DAT")
-    finally:
-        os.umask(old_mask)
-    expect("a new file: mode", oct(os.stat(os.path.join(folder, "NEW.DAT")).st_mode & 0o777),
-           oct(0o640))
+    # The set-user, set-group and sticky bits too, given after the owner,
+    # whose change would clear them.
+    write(folder, "SPECIAL.DAT", OLD)
+    special = os.path.join(folder, "SPECIAL.DAT")
+    if os.geteuid() == 0:
+        os.chown(special, NOBODY, NOBODY)
+    os.chmod(special, 0o7755)
+    given = os.stat(special).st_mode & 0o7777
+    run = imported(runner, folder, "SPECIAL.DAT")
+    expect("special bits: status", (run.status, run.stderr), (0, wrote(1, "SPECIAL.DAT")))
+    expect("special bits: the mode", oct(os.stat(special).st_mode & 0o7777), oct(given))
+    for mask in (0o027, 0o002):
+        old_mask = os.umask(mask)
+        try:
+            run = imported(runner, folder, f"NEW{mask}.DAT")
+        finally:
+            os.umask(old_mask)
+        expect(f"a new file under the umask {mask:03o}: mode",
+               oct(os.stat(os.path.join(folder, f"NEW{mask}.DAT")).st_mode & 0o7777),
+               oct(0o666 & ~mask))
 
 
 def output_refuses_what_it_may_not_replace(runner, folder):
