@@ -192,6 +192,16 @@ class EditsReader final : public nlohmann::json_sax<Json> {
     return false;
   }
 
+  // Where the value `what` that the parser has just read begins: a string
+  // ends at its closing quote, a number or a word such as null one byte
+  // short of where the parser stands or at it, and an object or an array
+  // has just begun.
+  std::size_t StartOfValue(std::string_view what) const {
+    if (what == "a string") return places_.StartOfString();
+    if (what == "an object" || what == "an array") return places_.furthest() - 1;
+    return places_.StartOfWord();
+  }
+
   // A value that its place does not take.
   bool Value(const char* what) {
     if (depth_ == 0) {
@@ -199,7 +209,7 @@ class EditsReader final : public nlohmann::json_sax<Json> {
                   std::string("the edits are ") + what + ", not an array of edits");
     }
     if (depth_ == 1) {
-      return Fail(ImportKind::kBadEdit, places_.furthest() - 1,
+      return Fail(ImportKind::kBadEdit, StartOfValue(what),
                   "edit " + std::to_string(edits_.size() + 1) + " is " + what +
                       ", not an object");
     }
