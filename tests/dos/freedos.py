@@ -24,6 +24,7 @@ MSDOS4_VARIABLE = "BBSLIST_MSDOS4_IMAGE"
 # the second track on: C: of 65 cylinders (32 MB), and a small one of 4.
 HEADS, SECTORS = 16, 63
 PARTITION_START = SECTORS
+FULL_DISK_CYLINDERS = 4
 # mov al,2Ah; out 0F4h,al; int 20h: QEMU's isa-debug-exit device ends QEMU
 # with status 2Ah * 2 + 1, which no failure of QEMU's own gives.
 QEXIT = b"\xb0\x2a\xe6\xf4\xcd\x20"
@@ -111,8 +112,8 @@ class FreeDos:
                 drives += ["-drive", f"file={floppy},format=raw,if=floppy,index=1,readonly=on"]
             if "full" in disks:
                 folder, free = disks["full"]
-                full = make_hard_disk(os.path.join(work, "d.img"), folder, cylinders=4,
-                                      free=free)
+                full = make_hard_disk(os.path.join(work, "d.img"), folder,
+                                      cylinders=FULL_DISK_CYLINDERS, free=free)
                 drives += ["-drive", f"file={full.split('@@')[0]},format=raw,if=ide,index=1,"
                                      "cache=writethrough"]
             done = subprocess.run(
@@ -128,6 +129,19 @@ class FreeDos:
             if "full" in disks:
                 copy_out(full, disks["full"][0])
                 os.unlink(os.path.join(disks["full"][0], "FILLER"))
+
+    @staticmethod
+    def full_disk_cluster():
+        """The bytes of a cluster of D:, the nearly full disk, as its boot
+        sector gives them."""
+        with tempfile.TemporaryDirectory(prefix="bbslist-freedos-") as work:
+            os.mkdir(os.path.join(work, "empty"))
+            disk = make_hard_disk(os.path.join(work, "d.img"), os.path.join(work, "empty"),
+                                  cylinders=FULL_DISK_CYLINDERS)
+            with open(disk.split("@@")[0], "rb") as f:
+                f.seek(PARTITION_START * 512 + 11)
+                sector_bytes, sectors = struct.unpack("<HB", f.read(3))
+        return sector_bytes * sectors
 
 
 class MsDos4(FreeDos):

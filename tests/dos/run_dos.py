@@ -205,9 +205,10 @@ def program_paragraphs(bindir):
     raise SystemExit("__stack_top is not in BBSLIST.MAP")
 
 
-def table(needed, machine):
+def table(needed, machine, cluster=None):
     """The cases of the one run of the machine named `machine`; `needed` is
-    what the program needs of memory, in paragraphs."""
+    what the program needs of memory, in paragraphs, and `cluster` the
+    bytes of a cluster of its nearly full disk, where it has one."""
     table = []
 
     def same(name, files, **options):
@@ -299,19 +300,35 @@ def table(needed, machine):
 
     # What the old file gives back counts: here it makes the room. DOSBox
     # keeps the clusters of a file it cuts to nothing, and so cannot show it.
+    old_records = record(b"old") * 400
     same("a full disk with the room of the old record file",
-         {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": record(b"old") * 400}, disk="full",
+         {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": old_records}, disk="full",
          machines=REAL_KERNELS)
 
+    # The old file gives back every cluster it has, its last one too, which
+    # holds a single byte here: just the room that the records need, with
+    # what that run before left free, which the filler and the sizes tell.
+    if cluster:
+        def clusters(size):
+            return -(-size // cluster) * cluster
+        left = FULL_DISK_FREE // cluster * cluster + clusters(len(old_records)) - \
+            clusters(512 * 512)
+        odd_old_file = b"o" * (512 * 512 - left - cluster + 1)
+        same("a full disk with the room of the old file's last cluster",
+             {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": odd_old_file}, disk="full",
+             machines=REAL_KERNELS)
+
     # When DOS cannot say how much room there is, the run goes on, and the
-    # disk that fills during the writing stops it with what it wrote. It
-    # leaves the disk full: the last case on it.
+    # disk that fills during the writing stops it with what it wrote, in the
+    # room of the old file it cut, the disk being full before. It leaves the
+    # disk full: the last case on it.
     def filled(status, stdout, files):
         inf = files.get("BBSLIST.INF", b"")
         return (status == 101 and stdout == found(b"Alpha BBS") * 512 +
                 runtime_error(101, "0004:0020") and 0 < len(inf) < 512 * 512 and
                 inf == (ALPHA_RECORD * 512)[:len(inf)])
-    table.append(Case("a full disk that DOS gives no room for", {"BBSLIST.DAT": ALPHA * 512},
+    table.append(Case("a full disk that DOS gives no room for",
+                      {"BBSLIST.DAT": ALPHA * 512, "BBSLIST.INF": OLD * 1000},
                       program="BBSFAULT.COM", args="36:1:65535", disk="full", expect=filled))
 
     # A read-only file and a read-only disk, for real: access denied, and
@@ -588,7 +605,8 @@ def main():
     chosen_e2e = [case for case in cases.ALL
                   if not options.only or options.only in case.__name__]
     GatheredRunner(bindir, machine).run_cases(chosen_e2e, tally)
-    chosen = [case for case in table(program_paragraphs(bindir), machine.name)
+    cluster = machine.full_disk_cluster() if hasattr(machine, "full_disk_cluster") else None
+    chosen = [case for case in table(program_paragraphs(bindir), machine.name, cluster)
               if (not options.only or options.only in case.name) and
               (case.machines is None or machine.name in case.machines)]
     if chosen:
