@@ -24,6 +24,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from harness import Runner, Tally, run_each  # noqa: E402
 
+# The status of a run of which every case was skipped.
+AREA_SKIPPED = 77
+
 
 def areas():
     """The areas of cases by name, in the order of their names, each with
@@ -96,7 +99,12 @@ def main():
         run_each(runner, chosen, options.only, tally)
     finally:
         runner.close()
-    return tally.end("end-to-end " + (", ".join(options.area) or "cases"))
+    status = tally.end("end-to-end " + (", ".join(options.area) or "cases"))
+    # An area whose every case is skipped here, as the memory cases are
+    # under the sanitizers, is skipped as a whole, and CTest says so.
+    if tally.skipped and not tally.passed and not tally.failed:
+        return AREA_SKIPPED
+    return status
 
 
 if __name__ == "__main__":
