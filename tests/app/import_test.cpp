@@ -310,31 +310,71 @@ TEST(ImportOutput, WritesNothingForAnInputError) {
   EXPECT_EQ(run.errors.rfind("list.txt:1:7: error: entry 1, name: ", 0), 0u) << run.errors;
 }
 
+// A name that would retitle the window, ring the bell and, read as C1,
+// start a control sequence, and how messages show it: as escapes.
+const std::string kControlName = "\x1b]0;owned\x07list\xc2\x9b" "2J.txt";
+const std::string kControlNameShown = "\\x1b]0;owned\\x07list\\u009b2J.txt";
+
+// What the import of `input`, named kControlName, says in `format`; it
+// fails, and none of the name's controls reaches the messages.
+std::string MessagesNamingControls(const std::string& input, const char* format) {
+  MemoryOs memory;
+  memory.files[kControlName] = input;
+  FaultOs os(memory);
+  int status = -1;
+  std::vector<std::string_view> args = {"--format", format, kControlName};
+  RunWith(os, [&] { status = RunImport(args); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(os.errors.find_first_of("\x1b\x07"), std::string::npos) << os.errors;
+  EXPECT_EQ(os.errors.find("\xc2\x9b"), std::string::npos) << os.errors;
+  return os.errors;
+}
+
+// `text`, which holds no quote or control, inside a JSON string: each
+// backslash escaped again.
+std::string InJson(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
 TEST(ImportInput, NamesTheInputEscapedAtEachPlace) {
-  // A name that would retitle the window, ring the bell and, read as C1,
-  // start a control sequence: each message shows it as escapes.
-  const std::string name = "\x1b]0;owned\x07list\xc2\x9b" "2J.txt";
   struct Form {
     const char* format;
     std::string place;  // how a message with a place names it
   };
   const Form forms[] = {
-      {"text", "\\x1b]0;owned\\x07list\\u009b2J.txt:1:7: error: "},
-      {"json", "\"input\": \"\\\\x1b]0;owned\\\\x07list\\\\u009b2J.txt\", "
-               "\"line\": 1, \"column\": 7"},
+      {"text", kControlNameShown + ":1:7: error: "},
+      {"json", "\"input\": \"" + InJson(kControlNameShown) + "\", \"line\": 1, \"column\": 7"},
   };
   for (const auto& [format, place] : forms) {
     SCOPED_TRACE(format);
-    MemoryOs memory;
-    memory.files[name] = "Caf\xc3\xa9 \xe2\x82\xac" "5\n";
-    FaultOs os(memory);
-    int status = -1;
-    std::vector<std::string_view> args = {"--format", format, name};
-    RunWith(os, [&] { status = RunImport(args); });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(os.errors.find_first_of("\x1b\x07"), std::string::npos) << os.errors;
-    EXPECT_EQ(os.errors.find("\xc2\x9b"), std::string::npos) << os.errors;
-    EXPECT_NE(os.errors.find(place), std::string::npos) << os.errors;
+    std::string errors = MessagesNamingControls("Caf\xc3\xa9 \xe2\x82\xac" "5\n", format);
+    EXPECT_NE(errors.find(place), std::string::npos) << errors;
+  }
+}
+
+// The messages that refuse an input whole have no place, but name the
+// input in their words.
+TEST(ImportInput, NamesTheInputEscapedWhereItRefusesItWhole) {
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* words;  // what follows the name
+  };
+  const Case cases[] = {
+      {"a record file", std::string(512, '\0'), " is a record file"},
+      {"the JSON of a dump", "[{\"name\": \"Alpha\"}]\n", " is JSON as bbslist-dump writes it"},
+      {"CSV with a row of names", "name,line2\r\nAlpha,2\r\n", " is CSV whose first row"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"text", "json"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + format);
+      std::string errors = MessagesNamingControls(c.input, format);
+      std::string named = std::string_view(format) == "json" ? InJson(kControlNameShown)
+                                                             : kControlNameShown;
+      EXPECT_NE(errors.find(named + c.words), std::string::npos) << errors;
+    }
   }
 }
 
