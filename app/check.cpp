@@ -6,7 +6,9 @@
 #include "app/tool.h"
 #include "charset/shown_text.h"
 #include "common/console.h"
+#include "companions/json_writer.h"
 #include "companions/list_check.h"
+#include "companions/messages.h"
 #include "companions/record_text.h"
 #include "list/list_reader.h"
 #include "platform/error_text.h"
@@ -39,52 +41,48 @@ constexpr char kHelp[] =
 // Findings are gathered into pieces of about this size before they go out.
 constexpr std::size_t kOutputPiece = 64 * 1024;
 
+// A finding as an object of --format json.
+Json AsJson(const Finding& finding) {
+  Json object{{"line", finding.line},
+              {"column", finding.column},
+              {"kind", FindingKindName(finding.kind)},
+              {"entry", finding.entry},
+              {"field", finding.field != nullptr ? JsonText(finding.field, TextCoding::kUtf8)
+                                                 : Json(nullptr)},
+              {"count", finding.count}};
+  if (finding.kind == FindingKind::kBlankLineGroups) {
+    object["shape"] = BlankLineShapeName(finding.blank_lines.shape());
+  }
+  if (finding.kind == FindingKind::kCut) {
+    object["dropped"] =
+        JsonText({reinterpret_cast<const char*>(finding.dropped), finding.dropped_size},
+                 TextCoding::kCp437);
+  }
+  object["text"] = JsonText(DescribeFinding(finding), TextCoding::kUtf8);
+  return object;
+}
+
 // Writes each finding as FILE:LINE:COLUMN: warning: TEXT, the form that
 // editors jump to, or as an object of a JSON array.
 class FindingPrinter final : public FindingSink {
  public:
-  FindingPrinter(std::string_view name, bool json) : name_(ShownName(name)), json_(json) {
-    if (json_) out_ += '[';
+  FindingPrinter(std::string_view name, bool json) : name_(name), json_(json) {
+    if (json_) array_.Begin(out_);
   }
 
   void Report(const Finding& finding) override {
     ++count_;
     if (json_) {
-      out_ += count_ > 1 ? ",\n  " : "\n  ";
-      out_ += "{\"line\": " + std::to_string(finding.line) +
-              ", \"column\": " + std::to_string(finding.column) + ", \"kind\": \"" +
-              FindingKindName(finding.kind) + "\", \"entry\": " +
-              std::to_string(finding.entry) + ", \"field\": ";
-      if (finding.field != nullptr) {
-        AppendJsonString(finding.field, TextCoding::kUtf8, out_);
-      } else {
-        out_ += "null";
-      }
-      out_ += ", \"count\": " + std::to_string(finding.count);
-      if (finding.kind == FindingKind::kBlankLineGroups) {
-        out_ += ", \"shape\": \"";
-        out_ += BlankLineShapeName(finding.blank_lines.shape());
-        out_ += '"';
-      }
-      if (finding.kind == FindingKind::kCut) {
-        out_ += ", \"dropped\": ";
-        AppendJsonString({reinterpret_cast<const char*>(finding.dropped), finding.dropped_size},
-                         TextCoding::kCp437, out_);
-      }
-      out_ += ", \"text\": ";
-      AppendJsonString(DescribeFinding(finding), TextCoding::kUtf8, out_);
-      out_ += '}';
+      array_.Add(AsJson(finding), out_);
     } else {
-      out_ += name_;
-      out_ += ':' + std::to_string(finding.line) + ':' + std::to_string(finding.column) +
-              ": warning: " + DescribeFinding(finding) + '\n';
+      out_ += PlacedLine(name_, finding.line, finding.column, "warning", DescribeFinding(finding));
     }
     if (out_.size() >= kOutputPiece) Flush();
   }
 
   // Ends the JSON array, if any.
   void Finish() {
-    if (json_) out_ += count_ > 0 ? "\n]\n" : "]\n";
+    if (json_) array_.End(out_);
   }
 
   // Writes out what is held back; false if standard output failed, now or
@@ -101,6 +99,7 @@ class FindingPrinter final : public FindingSink {
  private:
   std::string name_;
   bool json_;
+  JsonArrayLines array_;
   std::string out_;
   std::size_t count_ = 0;
   bool failed_ = false;

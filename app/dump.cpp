@@ -71,7 +71,7 @@ class Dump {
 
   // Writes every whole record of `file`; returns the exit status.
   int Run(platform::FileHandle file) {
-    if (format_ == Format::kJson) out_ += '[';
+    if (format_ == Format::kJson) array_.Begin(out_);
     // A byte order mark tells spreadsheets that the CSV is UTF-8.
     if (format_ == Format::kCsv) {
       out_ += "\xEF\xBB\xBF";
@@ -96,7 +96,7 @@ class Dump {
       Append(entry);
       if (out_.size() >= kOutputPiece && !WriteOut()) return 1;
     }
-    if (format_ == Format::kJson) out_ += records_ > 0 ? "\n]\n" : "]\n";
+    if (format_ == Format::kJson) array_.End(out_);
     bool written = WriteOut();
     SumUpFaults();
     if (!written) return 1;
@@ -196,8 +196,7 @@ class Dump {
       AppendAsCsv(entry, out_, separator_);
       return;
     }
-    out_ += records_ > 1 ? ",\n  " : "\n  ";
-    AppendAsJson(entry, out_);
+    array_.Add(EntryAsJson(entry), out_);
   }
 
   bool WriteOut() {
@@ -210,6 +209,7 @@ class Dump {
   std::string_view name_;
   Format format_;
   char separator_;
+  JsonArrayLines array_;
   std::string out_;
   std::uint64_t records_ = 0;
   std::uint64_t faults_ = 0;

@@ -12,9 +12,11 @@
 #include "common/hex.h"
 #include "companions/encoding_names.h"
 #include "companions/json_edits.h"
+#include "companions/json_writer.h"
 #include "companions/json_substitutes.h"
 #include "companions/list_edit.h"
 #include "companions/list_import.h"
+#include "companions/messages.h"
 #include "companions/record_text.h"
 #include "platform/error_text.h"
 #include "platform/tool_os.h"
@@ -121,65 +123,47 @@ class Messages {
   }
 
  private:
+  // Appends `message`, of the place `at` in the input `name` or of none,
+  // as its line; `severity` is "note", or by default "error" or "warning"
+  // as the message is.
   void Append(std::string_view name, const InputPosition* at, const ImportMessage& message,
               std::string& out, const char* severity = nullptr) const {
     if (severity == nullptr) severity = message.error ? "error" : "warning";
-    if (!json_) {
-      if (at == nullptr) {
-        out += std::string(kProgram) + ": " + message.text + '\n';
-        return;
-      }
-      out += ShownName(name) + ':' + std::to_string(at->line) + ':' + std::to_string(at->column) +
-             ": " + severity + ": " + message.text + '\n';
-      return;
-    }
-    auto member = [&](const char* key, std::string_view text) {
-      out += std::string(", \"") + key + "\": ";
-      AppendJsonString(text, TextCoding::kUtf8, out);
-    };
-    auto number = [&](const char* key, std::uint64_t value, bool there) {
-      out += std::string(", \"") + key + "\": " + (there ? std::to_string(value) : "null");
-    };
-    out += "{\"kind\": \"";
-    out += ImportKindName(message.kind);
-    out += "\"";
-    member("severity", severity);
-    if (at != nullptr) {
-      member("input", ShownName(name));
+    if (json_) {
+      AppendJsonLine(AsJson(name, at, message, severity), out);
+      out += '\n';
+    } else if (at != nullptr) {
+      out += PlacedLine(name, at->line, at->column, severity, message.text);
     } else {
-      out += ", \"input\": null";
+      out += std::string(kProgram) + ": " + message.text + '\n';
     }
-    number("line", at ? at->line : 0, at != nullptr);
-    number("column", at ? at->column : 0, at != nullptr);
-    number("entry", message.entry, message.entry != 0);
-    if (message.field) {
-      member("field", FieldLabel(*message.field));
-    } else {
-      out += ", \"field\": null";
-    }
+  }
+
+  // The object of a JSON line: every member there for every message, null
+  // where it tells nothing.
+  static Json AsJson(std::string_view name, const InputPosition* at, const ImportMessage& message,
+                     const char* severity) {
+    auto text = [](std::string_view words) { return JsonText(words, TextCoding::kUtf8); };
+    Json object{{"kind", ImportKindName(message.kind)}, {"severity", severity}};
+    object["input"] = at != nullptr ? text(ShownName(name)) : Json(nullptr);
+    object["line"] = at != nullptr ? Json(at->line) : Json(nullptr);
+    object["column"] = at != nullptr ? Json(at->column) : Json(nullptr);
+    object["entry"] = message.entry != 0 ? Json(message.entry) : Json(nullptr);
+    object["field"] = message.field ? text(FieldLabel(*message.field)) : Json(nullptr);
+    object["character"] = nullptr;
+    object["code_point"] = nullptr;
     if (message.character) {
-      std::string character;
+      std::string character, code = "U+";
       AppendUtf8(*message.character, character);
-      member("character", character);
-      std::string code = "U+";
       AppendHex(code, *message.character, 4);
-      member("code_point", code);
-    } else {
-      out += ", \"character\": null, \"code_point\": null";
+      object["character"] = text(character);
+      object["code_point"] = code;
     }
-    if (message.substitute.empty()) {
-      out += ", \"substitute\": null";
-    } else {
-      member("substitute", message.substitute);
-    }
-    out += ", \"options\": [";
-    for (std::size_t i = 0; i < message.options.size(); ++i) {
-      if (i > 0) out += ", ";
-      AppendJsonString(message.options[i], TextCoding::kUtf8, out);
-    }
-    out += "]";
-    member("text", message.text);
-    out += "}\n";
+    object["substitute"] = message.substitute.empty() ? Json(nullptr) : text(message.substitute);
+    object["options"] = Json::array();
+    for (const std::string& option : message.options) object["options"].push_back(text(option));
+    object["text"] = text(message.text);
+    return object;
   }
 
   static void Write(const std::string& out) { WriteError(out); }

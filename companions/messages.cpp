@@ -1,7 +1,19 @@
 #include "companions/messages.h"
 
+#include "charset/shown_text.h"
 #include "common/hex.h"
 #include "list/list_entry.h"
+
+std::string PlacedLine(std::string_view name, std::uint64_t line, std::uint64_t column,
+                       std::string_view severity, std::string_view text) {
+  std::string out = ShownName(name);
+  out += ':' + std::to_string(line) + ':' + std::to_string(column) + ": ";
+  out += severity;
+  out += ": ";
+  out += text;
+  out += '\n';
+  return out;
+}
 
 std::string EntryPlace(std::size_t entry) { return "entry " + std::to_string(entry); }
 

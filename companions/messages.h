@@ -1,6 +1,7 @@
-// What the companions say in the same words, wherever it is said: where a
-// message points, the converter's limit of entries, an empty list, a blank
-// name, messages counted rather than shown, and what a control byte does.
+// What the companions say in the same words, wherever it is said: the
+// file, line and column a message is of, where a message points, the
+// converter's limit of entries, an empty list, a blank name, messages
+// counted rather than shown, and what a control byte does.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,12 @@
 #include <vector>
 
 #include "companions/blank_line_shape.h"
+
+// "FILE:LINE:COLUMN: warning: TEXT" and a line end, the form of a message
+// that editors jump to, with the severity given ("error", "warning",
+// "note"); the file's name `name` shown as ShownName shows it.
+std::string PlacedLine(std::string_view name, std::uint64_t line, std::uint64_t column,
+                       std::string_view severity, std::string_view text);
 
 // "entry 2", or for one of its fields "entry 2, line3".
 std::string EntryPlace(std::size_t entry);

@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "charset/cp437.h"
-#include "charset/shown_text.h"
 #include "charset/utf8.h"
-#include "common/hex.h"
 #include "list/list_bytes.h"
 
 std::string_view TextOf(const TextField& field) {
@@ -32,57 +30,13 @@ void AppendAsList(const ListEntry& entry, std::string& out) {
   }
 }
 
-void AppendJsonString(std::string_view text, TextCoding coding, std::string& out) {
-  out += '"';
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x80 && coding == TextCoding::kUtf8) {
-      // The controls beyond ASCII, C1 and the bidirectional ones, are
-      // escaped too, so that a terminal shows the JSON as it is.
-      Utf8Char u = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data()) + i,
-                              text.size() - i);
-      if (u.kind == Utf8Char::kValid && IsUnsafeToShow(u.code)) {
-        out += "\\u";
-        AppendHex(out, u.code, 4, HexCase::kLower);
-        i += u.length - 1;
-        continue;
-      }
-    }
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += "\\u";
-          AppendHex(out, byte, 4, HexCase::kLower);
-        } else if (byte >= 0x80 && coding == TextCoding::kCp437) {
-          AppendCp437AsUtf8(byte, out);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-void AppendAsJson(const ListEntry& entry, std::string& out) {
-  out += '{';
+Json EntryAsJson(const ListEntry& entry) {
+  Json object;
   for (const TextField& field : TextFieldsOf(entry)) {
-    out += '"';
-    out += field.label;
-    out += "\": ";
-    AppendJsonString(TextOf(field), TextCoding::kCp437, out);
-    out += ", ";
+    object[field.label] = JsonText(TextOf(field), TextCoding::kCp437);
   }
-  out += "\"value\": ";
-  out += std::to_string(ValueOf(entry));
-  out += '}';
+  object["value"] = ValueOf(entry);
+  return object;
 }
 
 void AppendCsvHeader(std::string& out, char separator) {
@@ -126,14 +80,12 @@ void AppendAsCsv(const ListEntry& entry, std::string& out, char separator) {
 
 void AppendFieldsAsJson(std::string& out) {
   static const ListEntry empty{};
-  out += '[';
+  JsonArrayLines fields;
+  fields.Begin(out);
   for (const TextField& field : TextFieldsOf(empty)) {
-    out += out.size() > 1 ? ",\n  " : "\n  ";
-    out += "{\"name\": \"";
-    out += field.label;
-    out += "\", \"capacity\": " + std::to_string(field.capacity) + "}";
+    fields.Add(Json{{"name", field.label}, {"capacity", field.capacity}}, out);
   }
-  out += "\n]\n";
+  fields.End(out);
 }
 
 BeyondTheTexts BeyondTheTextsOf(const ListEntry& entry) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companions/json_writer.h"
 #include "list/list_entry.h"
 
 // What is wrong with one field of a record, if anything.
@@ -25,9 +26,9 @@ FieldFault FaultOf(const TextField& field);
 // stored: converting the result again gives the same record.
 void AppendAsList(const ListEntry& entry, std::string& out);
 
-// Appends `entry` as a JSON object with the members name, line2 to line8
-// (decoded from code page 437) and value.
-void AppendAsJson(const ListEntry& entry, std::string& out);
+// `entry` as a JSON object with the members name, line2 to line8 (decoded
+// from code page 437) and value.
+Json EntryAsJson(const ListEntry& entry);
 
 // Appends the header row of CSV, the fields' names parted by `separator`
 // (a comma, or a semicolon as spreadsheets in locales with a decimal comma
@@ -58,13 +59,6 @@ BeyondTheTexts BeyondTheTextsOf(const ListEntry& entry);
 // each length byte within its field's capacity. A text list never is: the
 // length byte of line5 would be a control character below 8.
 bool LooksLikeRecordFile(std::string_view bytes);
-
-// How the bytes of a text are to be read.
-enum class TextCoding { kCp437, kUtf8 };
-
-// Appends `text` as a JSON string: code page 437 decoded into UTF-8, or
-// UTF-8 as it is; bytes 0 to 31 and 127 escaped.
-void AppendJsonString(std::string_view text, TextCoding coding, std::string& out);
 
 // Appends the names and capacities of the eight fields, in record order, as
 // a JSON array of objects with `name` and `capacity`.

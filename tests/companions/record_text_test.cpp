@@ -1,5 +1,5 @@
-// Records as text again: the faults of a field, the list form and the JSON
-// form, against bytes written out here.
+// Records as text again: the faults of a field, the list form, the JSON
+// form and CSV, against bytes written out here.
 #include "companions/record_text.h"
 
 #include <gtest/gtest.h>
@@ -53,34 +53,12 @@ TEST(RecordText, WritesTheEightTextsAsLines) {
   EXPECT_EQ(out, "Alpha\r\n\r\n\x01\xc9\r\n\r\n\r\n\r\n\r\nlast\r\n");
 }
 
-TEST(RecordText, WritesJsonStrings) {
-  struct Case {
-    std::string text;
-    TextCoding coding;
-    std::string json;
-  };
-  const Case cases[] = {
-      {"plain", TextCoding::kCp437, "\"plain\""},
-      {"\"\\/", TextCoding::kCp437, "\"\\\"\\\\/\""},
-      {"\b\f\n\r\t", TextCoding::kCp437, "\"\\b\\f\\n\\r\\t\""},
-      {std::string("\x00\x01\x1a\x1f\x7f", 5), TextCoding::kCp437,
-       "\"\\u0000\\u0001\\u001a\\u001f\\u007f\""},
-      {"Z\x81rich \xc9\xcd\xbb", TextCoding::kCp437, "\"Z\xc3\xbcrich \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\""},
-      {"Z\xc3\xbcrich", TextCoding::kUtf8, "\"Z\xc3\xbcrich\""},
-  };
-  for (const Case& c : cases) {
-    std::string out;
-    AppendJsonString(c.text, c.coding, out);
-    EXPECT_EQ(out, c.json);
-  }
-}
-
 TEST(RecordText, WritesARecordAsAJsonObject) {
   std::string record = ExpectedRecord({"Z\x81rich", "2", "", "", "", "", "", "8"});
   record[323] = 7;  // Value, little-endian
   record[324] = 1;
   std::string out;
-  AppendAsJson(EntryOf(record), out);
+  AppendJsonLine(EntryAsJson(EntryOf(record)), out);
   EXPECT_EQ(out,
             "{\"name\": \"Z\xc3\xbcrich\", \"line2\": \"2\", \"line3\": \"\", \"line4\": \"\", "
             "\"line5\": \"\", \"line6\": \"\", \"line7\": \"\", \"line8\": \"8\", "

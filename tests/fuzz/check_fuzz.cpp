@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string words = DescribeFinding(f), quoted;
     Require(!words.empty(), "every finding has words");
     // The words as --format json writes them read back as they were.
-    AppendJsonString(words, TextCoding::kUtf8, quoted);
+    AppendJsonLine(JsonText(words, TextCoding::kUtf8), quoted);
     nlohmann::json parsed = nlohmann::json::parse(quoted, nullptr, false);
     Require(parsed.is_string() && parsed.get<std::string>() == words, "the words in JSON");
     if (f.kind == FindingKind::kCut) cuts.push_back(f);
