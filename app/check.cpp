@@ -66,7 +66,7 @@ Json AsJson(const Finding& finding) {
 // editors jump to, or as an object of a JSON array.
 class FindingPrinter final : public FindingSink {
  public:
-  FindingPrinter(std::string_view name, bool json) : name_(name), json_(json) {
+  FindingPrinter(std::string_view name, bool json) : name_(ShownName(name)), json_(json) {
     if (json_) array_.Begin(out_);
   }
 

@@ -133,7 +133,7 @@ class Messages {
       AppendJsonLine(AsJson(name, at, message, severity), out);
       out += '\n';
     } else if (at != nullptr) {
-      out += PlacedLine(name, at->line, at->column, severity, message.text);
+      out += PlacedLine(ShownName(name), at->line, at->column, severity, message.text);
     } else {
       out += std::string(kProgram) + ": " + message.text + '\n';
     }

@@ -7,34 +7,6 @@
 #include "charset/utf8.h"
 #include "common/hex.h"
 
-namespace {
-
-// Appends a scalar or a key as the library writes it, each character that
-// a terminal acts on escaped. The library's UTF-8 is valid and escapes the
-// controls below 20h itself, so that what is left to escape is whole
-// characters, and only inside strings.
-void AppendScalar(const Json& value, std::string& out) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    if (bytes[i] < 0x7F) {
-      out += text[i++];
-      continue;
-    }
-    Utf8Char c = DecodeUtf8(bytes + i, text.size() - i);
-    std::size_t length = c.kind == Utf8Char::kValid ? c.length : 1;
-    if (c.kind == Utf8Char::kValid && IsUnsafeToShow(c.code)) {
-      out += "\\u";
-      AppendHex(out, c.code, 4, HexCase::kLower);
-    } else {
-      out.append(text, i, length);
-    }
-    i += length;
-  }
-}
-
-}  // namespace
-
 Json JsonText(std::string_view text, TextCoding coding) {
   if (coding == TextCoding::kUtf8) return std::string(text);
   std::string decoded;
@@ -44,27 +16,36 @@ Json JsonText(std::string_view text, TextCoding coding) {
 }
 
 void AppendJsonLine(const Json& value, std::string& out) {
-  if (value.is_object()) {
-    out += '{';
-    const char* between = "";
-    for (const auto& [key, member] : value.items()) {
-      out += between;
-      AppendScalar(Json(key), out);
-      out += ": ";
-      AppendJsonLine(member, out);
-      between = ", ";
+  // The library writes the value compactly; the pass over it puts a space
+  // behind each colon and comma between the items, and escapes what a
+  // terminal acts on. Its UTF-8 is valid and escapes the controls below 20h
+  // and the quotes in strings, so that a quote alone opens or closes one,
+  // and what is left to escape is whole characters, all inside strings.
+  std::string compact = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(compact.data());
+  bool in_string = false;
+  for (std::size_t i = 0; i < compact.size();) {
+    char c = compact[i];
+    if (bytes[i] < 0x7F) {
+      out += c;
+      ++i;
+      if (in_string && c == '\\') {
+        out += compact[i++];
+      } else if (c == '"') {
+        in_string = !in_string;
+      } else if (!in_string && (c == ':' || c == ',')) {
+        out += ' ';
+      }
+      continue;
     }
-    out += '}';
-  } else if (value.is_array()) {
-    out += '[';
-    const char* between = "";
-    for (const Json& item : value) {
-      out += between;
-      AppendJsonLine(item, out);
-      between = ", ";
+    Utf8Char u = DecodeUtf8(bytes + i, compact.size() - i);
+    std::size_t length = u.kind == Utf8Char::kValid ? u.length : 1;
+    if (u.kind == Utf8Char::kValid && IsUnsafeToShow(u.code)) {
+      out += "\\u";
+      AppendHex(out, u.code, 4, HexCase::kLower);
+    } else {
+      out.append(compact, i, length);
     }
-    out += ']';
-  } else {
-    AppendScalar(value, out);
+    i += length;
   }
 }

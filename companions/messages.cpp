@@ -1,12 +1,11 @@
 #include "companions/messages.h"
 
-#include "charset/shown_text.h"
 #include "common/hex.h"
 #include "list/list_entry.h"
 
-std::string PlacedLine(std::string_view name, std::uint64_t line, std::uint64_t column,
+std::string PlacedLine(std::string_view shown_name, std::uint64_t line, std::uint64_t column,
                        std::string_view severity, std::string_view text) {
-  std::string out = ShownName(name);
+  std::string out(shown_name);
   out += ':' + std::to_string(line) + ':' + std::to_string(column) + ": ";
   out += severity;
   out += ": ";

@@ -14,8 +14,8 @@
 
 // "FILE:LINE:COLUMN: warning: TEXT" and a line end, the form of a message
 // that editors jump to, with the severity given ("error", "warning",
-// "note"); the file's name `name` shown as ShownName shows it.
-std::string PlacedLine(std::string_view name, std::uint64_t line, std::uint64_t column,
+// "note"); `shown_name` is the file's name as ShownName shows it.
+std::string PlacedLine(std::string_view shown_name, std::uint64_t line, std::uint64_t column,
                        std::string_view severity, std::string_view text);
 
 // "entry 2", or for one of its fields "entry 2, line3".
