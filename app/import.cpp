@@ -368,16 +368,24 @@ bool RefusesTerminal(const ToolArgs& options, Messages& say) {
   return true;
 }
 
-int Import(std::span<const std::string_view> args) {
-  ToolArgs options =
-      ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
-                           "--substitute-file", "--separator"},
-                    {"--paragraphs", "--substitute", "--quiet", "--split", "--blank-between",
-                     "--header", "--no-header"});
+// The command line of an import, read: how the input is read and the
+// messages given, and in `options.wrong` the first option that does not
+// fit, if any.
+struct ImportOptions {
+  ToolArgs options;
+  TextImport how;
+  bool from_json = false;
+  bool from_csv = false;
+  bool json_messages = false;
+};
+
+// Takes --from and --format, which is how the messages are given: a form
+// of input given there was meant for --from.
+void TakeForms(ImportOptions& read) {
+  ToolArgs& options = read.options;
   std::size_t from = TakeChoice(options, "--from", {"text", "json", "csv"});
-  bool from_json = from == 1, from_csv = from == 2;
-  // --format is how the messages are given; a form of input given there
-  // was meant for --from.
+  read.from_json = from == 1;
+  read.from_csv = from == 2;
   if (auto format = options.values.find("--format");
       format != options.values.end() && options.wrong.empty()) {
     std::string asked = ShownText(format->second);
@@ -388,18 +396,27 @@ int Import(std::span<const std::string_view> args) {
                                      : "; to read a list or text, give --from text");
     }
   }
-  Messages say(TakeChoice(options, "--format", {"text", "json"}) == 1);
-  TextImport how;
-  if (auto named = options.values.find("--encoding"); named != options.values.end()) {
-    std::optional<TextEncoding> encoding = EncodingNamed(named->second);
-    if (encoding) {
-      how.encoding = *encoding;
-    } else if (options.wrong.empty()) {
-      options.wrong = "--encoding takes utf-8, cp437, cp850, windows-1252, latin-1, utf-16le or "
-                      "utf-16be (in any letter case, and as iconv and Python spell them), not " +
-                      ShownText(named->second);
-    }
+  read.json_messages = TakeChoice(options, "--format", {"text", "json"}) == 1;
+}
+
+void TakeEncoding(ImportOptions& read) {
+  ToolArgs& options = read.options;
+  auto named = options.values.find("--encoding");
+  if (named == options.values.end()) return;
+  if (std::optional<TextEncoding> encoding = EncodingNamed(named->second)) {
+    read.how.encoding = *encoding;
+  } else if (options.wrong.empty()) {
+    options.wrong = "--encoding takes utf-8, cp437, cp850, windows-1252, latin-1, utf-16le or "
+                    "utf-16be (in any letter case, and as iconv and Python spell them), not " +
+                    ShownText(named->second);
   }
+}
+
+// Takes the ways to read blank lines, --substitute and --split, each
+// where it fits the form of the input.
+void TakeTextOptions(ImportOptions& read) {
+  ToolArgs& options = read.options;
+  TextImport& how = read.how;
   how.paragraphs = options.flags.contains("--paragraphs");
   how.blank_between = options.flags.contains("--blank-between");
   how.substitute = options.flags.contains("--substitute");
@@ -413,15 +430,21 @@ int Import(std::span<const std::string_view> args) {
     options.wrong = "--paragraphs and --blank-between are two ways to read blank lines; "
                     "give one";
   }
-  if (from_json && options.wrong.empty() && (shaped || options.values.contains("--encoding"))) {
+  if (read.from_json && options.wrong.empty() &&
+      (shaped || options.values.contains("--encoding"))) {
     options.wrong =
         "--encoding, --paragraphs and --blank-between are for text, not for --from json";
   }
-  if (from_csv && options.wrong.empty() && shaped) {
+  if (read.from_csv && options.wrong.empty() && shaped) {
     options.wrong =
         "--paragraphs and --blank-between are for text, not for --from csv, where a row is "
         "an entry";
   }
+}
+
+void TakeCsvOptions(ImportOptions& read) {
+  ToolArgs& options = read.options;
+  TextImport& how = read.how;
   bool header = options.flags.contains("--header"), no_header = options.flags.contains("--no-header");
   how.header = header ? CsvHeader::kNames : no_header ? CsvHeader::kNone : CsvHeader::kFind;
   if (auto separator = options.values.find("--separator"); separator != options.values.end()) {
@@ -436,77 +459,130 @@ int Import(std::span<const std::string_view> args) {
   if (options.wrong.empty() && header && no_header) {
     options.wrong = "--header and --no-header say two things of the first row; give one";
   }
-  if (options.wrong.empty() && !from_csv &&
+  if (options.wrong.empty() && !read.from_csv &&
       (header || no_header || options.values.contains("--separator"))) {
     options.wrong = "--separator, --header and --no-header are for --from csv";
   }
+}
+
+// Refuses --edits with the options of an import, and any two of the edits,
+// the substitutes and the input from standard input.
+void CheckInputs(ImportOptions& read) {
+  ToolArgs& options = read.options;
+  bool shaped = read.how.paragraphs || read.how.blank_between;
   auto edits = options.values.find("--edits");
-  if (edits != options.values.end() && options.wrong.empty() &&
+  bool edits_given = edits != options.values.end();
+  if (edits_given && options.wrong.empty() &&
       (shaped || options.values.contains("--encoding") || options.values.contains("--from"))) {
     options.wrong = "--edits changes a list, and takes no --from, --encoding, --paragraphs or "
                     "--blank-between";
   }
-  if (edits != options.values.end() && options.wrong.empty() && edits->second == "-" &&
-      options.operand.value_or("-") == "-") {
+  bool input_from_stdin = options.operand.value_or("-") == "-";
+  if (edits_given && options.wrong.empty() && edits->second == "-" && input_from_stdin) {
     options.wrong = "the edits and the list cannot both come from standard input";
   }
   if (auto file = options.values.find("--substitute-file");
       file != options.values.end() && options.wrong.empty() && file->second == "-" &&
-      (options.operand.value_or("-") == "-" ||
-       (edits != options.values.end() && edits->second == "-"))) {
+      (input_from_stdin || (edits_given && edits->second == "-"))) {
     options.wrong = "the substitutes and the input cannot both come from standard input";
   }
+}
+
+ImportOptions ReadImportOptions(std::span<const std::string_view> args) {
+  ImportOptions read;
+  read.options =
+      ParseToolArgs(args, {"--from", "--output", "--encoding", "--edits", "--format",
+                           "--substitute-file", "--separator"},
+                    {"--paragraphs", "--substitute", "--quiet", "--split", "--blank-between",
+                     "--header", "--no-header"});
+  TakeForms(read);
+  TakeEncoding(read);
+  TakeTextOptions(read);
+  TakeCsvOptions(read);
+  CheckInputs(read);
+  return read;
+}
+
+// Reads the user's own substitutes of --substitute-file, if given, into
+// `own`, which `how` then takes; returns the status of a failure to, having
+// said why.
+int ReadOwnSubstitutes(const ToolArgs& options, TextImport& how, OwnSubstitutes& own,
+                       Messages& say) {
+  auto file = options.values.find("--substitute-file");
+  if (file == options.values.end()) return 0;
+  Input given;
+  std::string_view given_name;
+  if (int status = ReadWhole(file->second, given, given_name, say)) return status;
+  ListBuilder reading;
+  std::optional<OwnSubstitutes> read = ReadSubstitutes(given.data, ShownName(given_name), reading);
+  say.SayAll(given_name, reading.Finish().messages);
+  if (!read) return 1;
+  own = std::move(*read);
+  how.substitute = true;
+  how.own = &own;
+  return 0;
+}
+
+// Whether the input, not given a form, looks like another form than text,
+// having said how to read it: text is the default, but the JSON of a dump
+// or CSV with its header never becomes a list of its lines unasked.
+bool RefusesUnnamedForm(const Input& input, std::string_view name, const ToolArgs& options,
+                        Messages& say) {
+  if (options.values.contains("--from")) return false;
+  if (LooksLikeDumpJson(input.data)) {
+    say.Fail(ImportKind::kDumpJson,
+             ShownName(name) +
+                 " is JSON as bbslist-dump writes it: import it with --from json, or with "
+                 "--from text to take its lines as they are",
+             {"--from json", "--from text"});
+    return true;
+  }
+  if (LooksLikeCsvWithHeader(input.data)) {
+    say.Fail(ImportKind::kCsvHeader,
+             ShownName(name) +
+                 " is CSV whose first row names the fields, as a spreadsheet saves it: "
+                 "import it with --from csv, or with --from text to take its lines as they "
+                 "are",
+             {"--from csv", "--from text"});
+    return true;
+  }
+  return false;
+}
+
+// Imports the input and writes the list made of it; returns the status.
+int ImportInput(const ImportOptions& read, Messages& say) {
+  // The input is read whole and closed before anything is written, which
+  // may replace that very file.
+  Input input;
+  std::string_view shown;
+  if (int status = ReadWhole(read.options.operand.value_or("-"), input, shown, say)) {
+    return status;
+  }
+  if (RefuseRecordFile(input, shown, say)) return 1;
+  if (RefusesUnnamedForm(input, shown, read.options, say)) return 1;
+  ImportResult imported = read.from_json  ? ImportJson(input.data, read.how)
+                          : read.from_csv ? ImportCsv(input.data, read.how)
+                                          : ImportText(input.data, read.how);
+  return WriteList(imported, shown, read.options, say);
+}
+
+int Import(std::span<const std::string_view> args) {
+  ImportOptions read = ReadImportOptions(args);
+  const ToolArgs& options = read.options;
+  Messages say(read.json_messages);
   if (auto answered = AnswerToolArgs(options, kProgram, kUsage, kHelp)) return *answered;
   if (RefusesTerminal(options, say)) return 1;
   // The user's own substitutes are read first: they are asked for with
   // every other, and a fault in them stops the import before any input.
   OwnSubstitutes own;
-  if (auto file = options.values.find("--substitute-file"); file != options.values.end()) {
-    Input given;
-    std::string_view given_name;
-    if (int status = ReadWhole(file->second, given, given_name, say)) return status;
-    ListBuilder reading;
-    std::optional<OwnSubstitutes> read =
-        ReadSubstitutes(given.data, ShownName(given_name), reading);
-    say.SayAll(given_name, reading.Finish().messages);
-    if (!read) return 1;
-    own = std::move(*read);
-    how.substitute = true;
-    how.own = &own;
-  }
+  if (int status = ReadOwnSubstitutes(options, read.how, own, say)) return status;
   std::string out_of_memory = say.Line(ImportKind::kOutOfMemory,
                                        Cannot("take", "the memory the work needs", "out of memory"));
   return WithinMemory(out_of_memory, 1, [&] {
-    if (edits != options.values.end()) return Edit(edits->second, options, how, say);
-    // The input is read whole and closed before anything is written, which
-    // may replace that very file.
-    Input input;
-    std::string_view shown;
-    if (int status = ReadWhole(options.operand.value_or("-"), input, shown, say)) return status;
-    if (RefuseRecordFile(input, shown, say)) return 1;
-    // Text is the default, but the JSON of a dump never becomes a list of its
-    // lines unasked.
-    if (!options.values.contains("--from") && LooksLikeDumpJson(input.data)) {
-      say.Fail(ImportKind::kDumpJson,
-               ShownName(shown) +
-                   " is JSON as bbslist-dump writes it: import it with --from json, or with "
-                   "--from text to take its lines as they are",
-               {"--from json", "--from text"});
-      return 1;
+    if (auto edits = options.values.find("--edits"); edits != options.values.end()) {
+      return Edit(edits->second, options, read.how, say);
     }
-    if (!options.values.contains("--from") && LooksLikeCsvWithHeader(input.data)) {
-      say.Fail(ImportKind::kCsvHeader,
-               ShownName(shown) +
-                   " is CSV whose first row names the fields, as a spreadsheet saves it: "
-                   "import it with --from csv, or with --from text to take its lines as they "
-                   "are",
-               {"--from csv", "--from text"});
-      return 1;
-    }
-    ImportResult imported = from_json  ? ImportJson(input.data, how)
-                            : from_csv ? ImportCsv(input.data, how)
-                                       : ImportText(input.data, how);
-    return WriteList(imported, shown, options, say);
+    return ImportInput(read, say);
   });
 }
 
