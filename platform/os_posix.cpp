@@ -22,13 +22,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os_posix_calls.h"
 #include "platform/os_posix_paths.h"
 #include "platform/tool_os.h"
 
 namespace platform {
 namespace {
 
-OsError LastError() { return OsError{errno}; }
+using posix::LastError;
+using posix::OpenRetrying;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
@@ -62,14 +64,6 @@ bool FindCaseVariant(const char* name, char (&found)[NAME_MAX + 1]) {
     if (++matches == 1) std::strcpy(found, variant);
   });
   return matches == 1;
-}
-
-int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(name, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // Opens `name` as written or, when that does not exist, its one case variant.

@@ -14,10 +14,10 @@
 #include <ctime>
 #include <string>
 
+#include "platform/os_posix_calls.h"
+
 namespace platform::posix {
 namespace {
-
-OsError LastError() { return OsError{errno}; }
 
 // The temporary file an interruption is to take away, or "".
 char to_remove[kPathRoom];
@@ -81,14 +81,6 @@ void FactsOf(const struct stat& info, PathFacts& facts) {
   facts.size = static_cast<std::uint64_t>(info.st_size);
 }
 
-int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // The descriptor of a stream the process holds that `name` names, or -1.
 int StreamNamed(const char* name) {
   if (std::strcmp(name, "-") == 0 || std::strcmp(name, "/dev/stdout") == 0) return 1;
@@ -123,7 +115,6 @@ OsError Inspect(const char* name, PathFacts& facts) {
     return {};
   }
   FactsOf(info, facts);
-  facts.writable = faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
   return {};
 }
 
@@ -157,7 +148,6 @@ OsError Describe(int fd, PathFacts& facts) {
   struct stat info;
   if (fstat(fd, &info) != 0) return LastError();
   FactsOf(info, facts);
-  facts.writable = true;
   return {};
 }
 

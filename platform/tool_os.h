@@ -34,7 +34,6 @@ struct PathFacts {
   std::int64_t group = -1;
   std::uint64_t links = 0;  // the names the file has
   std::uint64_t size = 0;
-  bool writable = false;  // whether this process may write it
 };
 
 // A file opened to take a companion's output.

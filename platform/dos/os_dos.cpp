@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/blocks_one_by_one.h"
 #include "platform/dos/dos_call.h"
 #include "platform/os.h"
 
@@ -163,14 +164,9 @@ class DosOs final : public Os {
   }
 
   IoResult WriteBlocks(FileHandle file, const Block* blocks, std::size_t count) override {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      IoResult put = Move(dos::kWrite, file, blocks[i].data, blocks[i].size);
-      if (!put.error.ok()) return total > 0 ? IoResult{total, {}} : put;
-      total += put.bytes;
-      if (put.bytes < blocks[i].size) break;
-    }
-    return {total, {}};
+    return WriteBlocksOneByOne(blocks, count, [&](const void* data, std::size_t size) {
+      return Move(dos::kWrite, file, data, size);
+    });
   }
 
   OsError Close(FileHandle file) override { return OnFile(dos::kClose, file); }

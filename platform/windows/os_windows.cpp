@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/blocks_one_by_one.h"
 #include "platform/tool_os.h"
 #include "platform/windows/system_name.h"
 
@@ -29,7 +30,9 @@ OpenResult Opened(HANDLE handle) {
   return {reinterpret_cast<FileHandle>(handle), {}};
 }
 
-IoResult WriteAll(HANDLE handle, const void* data, std::size_t size) {
+// One WriteFile of `size` bytes, or of the first 1 GiB of more: the
+// bytes it stored, which may be fewer.
+IoResult WriteOnce(HANDLE handle, const void* data, std::size_t size) {
   DWORD put = 0;
   DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!WriteFile(handle, data, ask, &put, nullptr)) return {0, LastError()};
@@ -88,7 +91,7 @@ IoResult WriteLines(HANDLE handle, const void* data, std::size_t size) {
   }
   // All of it, or a failure: a part would not tell how much of `data`.
   for (std::size_t done = 0; done < lines.size();) {
-    IoResult put = WriteAll(handle, lines.data() + done, lines.size() - done);
+    IoResult put = WriteOnce(handle, lines.data() + done, lines.size() - done);
     if (!put.error.ok() || put.bytes == 0) return {0, put.error};
     done += put.bytes;
   }
@@ -210,7 +213,6 @@ class WindowsOs final : public ToolOs {
 
   OsError Describe(FileHandle file, PathFacts& facts) override {
     facts = PathFacts{};
-    facts.writable = true;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(AsHandle(file)) != FILE_TYPE_DISK) {
       facts.kind = PathFacts::Kind::kOther;
@@ -308,13 +310,10 @@ class WindowsOs final : public ToolOs {
     }
     facts.attributes = data.dwFileAttributes;
     facts.marked_read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    facts.writable = handle != INVALID_HANDLE_VALUE;
-    if (!facts.writable) {
-      handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
+    // Opened for no access at all, which a file that is read-only or that
+    // another program holds still allows, to read what it is.
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     facts.kind = PathFacts::Kind::kOther;
     if (handle != INVALID_HANDLE_VALUE) {
       BY_HANDLE_FILE_INFORMATION info;
@@ -360,16 +359,10 @@ class WindowsOs final : public ToolOs {
   }
 
   IoResult WriteBlocks(FileHandle file, const Block* blocks, std::size_t count) override {
-    // Windows has no gathered write for ordinary files; the blocks go one
-    // by one, and the first short or failed one ends the call.
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      IoResult put = WriteAll(AsHandle(file), blocks[i].data, blocks[i].size);
-      if (!put.error.ok()) return total > 0 ? IoResult{total, {}} : put;
-      total += put.bytes;
-      if (put.bytes < blocks[i].size) break;
-    }
-    return {total, {}};
+    // Windows has no gathered write for ordinary files.
+    return WriteBlocksOneByOne(blocks, count, [&](const void* data, std::size_t size) {
+      return WriteOnce(AsHandle(file), data, size);
+    });
   }
 
   OsError Close(FileHandle file) override {
@@ -425,7 +418,7 @@ class WindowsOs final : public ToolOs {
   void PollBreak() override {}
 
   IoResult WriteStdout(const void* data, std::size_t size) override {
-    return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+    return WriteOnce(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
   }
 
   IoResult WriteStdoutText(const void* data, std::size_t size) override {

@@ -63,14 +63,12 @@ void MemoryOs::FactsOf(const std::string& name, platform::PathFacts& facts) cons
     facts.kind = platform::PathFacts::Kind::kFolder;
   } else if (devices.contains(name)) {
     facts.kind = platform::PathFacts::Kind::kOther;
-    facts.writable = true;
   } else if (auto file = files.find(name); file != files.end()) {
     facts.kind = platform::PathFacts::Kind::kRegular;
     if (auto mode = modes.find(name); mode != modes.end()) facts.mode = mode->second;
     auto count = links.find(name);
     facts.links = count != links.end() ? count->second : 1;
     facts.size = file->second.size();
-    facts.writable = !read_only.contains(name) && !read_only_system.contains(name);
   }
 }
 
