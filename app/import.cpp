@@ -247,37 +247,30 @@ std::string OutputName(std::string_view path) {
 // page names them too.
 std::string PartName(std::size_t number) { return "BBSLIST" + std::to_string(number) + ".DAT"; }
 
-// Writes `list` of `entries` entries in parts of at most 512, each a list
-// of its own as the edits that delete the others make it, into
-// BBSLIST1.DAT, BBSLIST2.DAT ... in the current folder; returns the status.
-int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& say) {
+// The entries of part `part` (from 0) of a list of `entries` in `parts`
+// parts of at most 512.
+std::size_t EntriesOfPart(std::size_t entries, std::size_t part) {
+  std::size_t first = part * kTableSlots;
+  return std::min(kTableSlots, entries - std::min(entries, first));
+}
+
+// Part `part` (from 0) of the list `imported` made, in `parts` parts: a
+// list of its own, as the edits that delete the other entries make it.
+std::string ListPart(const ImportResult& imported, std::size_t part, std::size_t parts) {
+  if (parts == 1) return imported.list;
   std::size_t entries = imported.entries;
-  std::size_t parts = std::max<std::size_t>(1, (entries + kTableSlots - 1) / kTableSlots);
-  std::vector<std::string> written;
-  for (std::size_t part = 0; part < parts; ++part) {
-    std::size_t first = part * kTableSlots;
-    std::size_t held = std::min(kTableSlots, entries - std::min(entries, first));
-    std::string list = imported.list;
-    if (parts > 1) {
-      std::vector<ListEdit> deletes(entries - held);
-      for (std::size_t i = 0; i < deletes.size(); ++i) {
-        deletes[i].kind = ListEdit::Kind::kDelete;
-        deletes[i].entry = i < first ? 1 : held + 1;
-      }
-      list = EditList(imported.list, deletes).list;
-    }
-    std::string name = PartName(part + 1);
-    if (std::optional<Refusal> failure = WriteOutputFile(name, list, imported.no_text)) {
-      say.Fail(failure->kind, failure->text);
-      if (!written.empty()) {
-        say.Note(ImportKind::kWritten, "the parts before it were written: " +
-                                           JoinWords(written, " and "));
-      }
-      return 1;
-    }
-    written.push_back(name + " (" + EntriesWords(held) + ")");
+  std::size_t first = part * kTableSlots, held = EntriesOfPart(entries, part);
+  std::vector<ListEdit> deletes(entries - held);
+  for (std::size_t i = 0; i < deletes.size(); ++i) {
+    deletes[i].kind = ListEdit::Kind::kDelete;
+    deletes[i].entry = i < first ? 1 : held + 1;
   }
-  // A part of a longer list written before is no part of this one.
+  return EditList(imported.list, deletes).list;
+}
+
+// Warns of the part after the last of `parts`, if there is one: a part of
+// a longer list written before is no part of this one.
+void WarnOfOldPart(std::size_t parts, Messages& say) {
   platform::PathFacts facts;
   std::string next = PartName(parts + 1);
   if (platform::CurrentToolOs().Inspect(next.c_str(), facts).ok() &&
@@ -286,6 +279,28 @@ int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& 
              next + " is there from before and is no part of this list; it is left as it was",
              {}, false);
   }
+}
+
+// Writes the list `imported` made in parts of at most 512 entries into
+// BBSLIST1.DAT, BBSLIST2.DAT ... in the current folder; returns the status.
+int WriteParts(const ImportResult& imported, const ToolArgs& options, Messages& say) {
+  std::size_t entries = imported.entries;
+  std::size_t parts = std::max<std::size_t>(1, (entries + kTableSlots - 1) / kTableSlots);
+  std::vector<std::string> written;
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::string name = PartName(part + 1);
+    if (std::optional<Refusal> failure =
+            WriteOutputFile(name, ListPart(imported, part, parts), imported.no_text)) {
+      say.Fail(failure->kind, failure->text);
+      if (!written.empty()) {
+        say.Note(ImportKind::kWritten, "the parts before it were written: " +
+                                           JoinWords(written, " and "));
+      }
+      return 1;
+    }
+    written.push_back(name + " (" + EntriesWords(EntriesOfPart(entries, part)) + ")");
+  }
+  WarnOfOldPart(parts, say);
   if (!options.flags.contains("--quiet")) {
     say.Note(ImportKind::kWritten, "wrote " + EntriesWords(entries) + " in " +
                                        std::to_string(parts) + (parts == 1 ? " part: " : " parts: ") +
