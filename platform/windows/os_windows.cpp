@@ -17,6 +17,7 @@
 #include "platform/blocks_one_by_one.h"
 #include "platform/tool_os.h"
 #include "platform/windows/system_name.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -90,11 +91,9 @@ IoResult WriteLines(HANDLE handle, const void* data, std::size_t size) {
     after_cr = *at == '\r';
   }
   // All of it, or a failure: a part would not tell how much of `data`.
-  for (std::size_t done = 0; done < lines.size();) {
-    IoResult put = WriteOnce(handle, lines.data() + done, lines.size() - done);
-    if (!put.error.ok() || put.bytes == 0) return {0, put.error};
-    done += put.bytes;
-  }
+  auto write = [&](const void* from, std::size_t left) { return WriteOnce(handle, from, left); };
+  WriteOutcome outcome = WriteAllThrough(lines.data(), lines.size(), write);
+  if (!outcome.ok()) return {0, outcome.error};
   return {size, {}};
 }
 
