@@ -6,6 +6,8 @@
 // so (the separator, whether the first row names the columns) is said once.
 // The rows are read one at a time, each cell a place in the text, so that
 // memory stays in proportion to the input and the list made.
+#include "companions/csv_import.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,8 +16,10 @@
 
 #include "charset/shown_text.h"
 #include "companions/csv_header.h"
-#include "companions/list_import.h"
+#include "companions/list_builder.h"
 #include "companions/messages.h"
+#include "companions/text_decoding.h"
+#include "companions/text_places.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
 
@@ -348,7 +352,7 @@ class CsvImport {
     }
     if (rows.fault() != std::string_view::npos) {
       std::size_t fault = rows.fault();
-      builder_.Fail(ImportKind::kNotCsv, places_.At(fault),
+      builder_.TellError(ImportKind::kNotCsv, places_.At(fault),
                     text_[fault] == '"' ? "a quoted cell that no quote closes"
                                         : "text after a quoted cell, which only a separator "
                                           "or a line end may follow");
@@ -357,7 +361,7 @@ class CsvImport {
     if (builder_.failed()) return;
     SayRowEnds(rows.ends());
     if (blank_rows_ > 0) {
-      builder_.Warn(ImportKind::kBlankRows, places_.At(first_blank_.first),
+      builder_.TellWarning(ImportKind::kBlankRows, places_.At(first_blank_.first),
                     "row " + std::to_string(first_blank_.second) + " has no text" +
                         (blank_rows_ > 1 ? ", and neither have " +
                                                std::to_string(blank_rows_ - 1) + " more rows"
@@ -365,7 +369,7 @@ class CsvImport {
                         ": such rows make no entry, and are skipped (reported once)");
     }
     if (entries_ == 0) {
-      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+      builder_.TellWarning(ImportKind::kEmptyInput, {1, 1},
                     "no rows, so the list is empty: " + EmptyListWords());
     }
   }
@@ -458,9 +462,9 @@ class CsvImport {
       if (found || none) message.options.push_back("--separator");
       if (header_ && how_.header == CsvHeader::kFind) message.options.push_back("--no-header");
       message.text = "read as CSV: " + read_as;
-      builder_.Say(std::move(message));
+      builder_.Tell(std::move(message));
     }
-    if (!maybe.text.empty()) builder_.Say(std::move(maybe));
+    if (!maybe.text.empty()) builder_.Tell(std::move(maybe));
   }
 
   // Whether the first row, not naming the fields, could name the columns:
@@ -509,7 +513,7 @@ class CsvImport {
         words += ShownText(text);
         words += field == kTextFields ? "\" names no field; the fields are name and line2 to line8"
                                       : "\" is named twice";
-        builder_.Fail(ImportKind::kUnknownKey, places_.At(cell.start), std::move(words));
+        builder_.TellError(ImportKind::kUnknownKey, places_.At(cell.start), std::move(words));
         continue;
       }
       seen |= 1u << field;
@@ -520,7 +524,7 @@ class CsvImport {
 
   void AddEntry(const CsvRows& rows, const Row& row, std::size_t number) {
     if (++entries_ > kTableSlots && !how_.any_count) {
-      builder_.Fail(ImportKind::kTooMany, places_.At(row.start),
+      builder_.TellError(ImportKind::kTooMany, places_.At(row.start),
                     "row " + std::to_string(number) + " is " + EntryPlace(kTableSlots + 1) +
                         ", and " + ListLimit());
       return;
@@ -541,7 +545,7 @@ class CsvImport {
       beyond = row.more_text;
     }
     if (beyond != std::string_view::npos) {
-      builder_.Fail(ImportKind::kUnknownKey, places_.At(beyond),
+      builder_.TellError(ImportKind::kUnknownKey, places_.At(beyond),
                     "row " + std::to_string(number) +
                         (beyond_column != 0 ? ", column " + std::to_string(beyond_column) : "") +
                         ": a cell beyond the " + std::to_string(limit) +
@@ -557,7 +561,7 @@ class CsvImport {
       std::string_view text = rows.TextOf(*cell, scratch_);
       auto locate = [&](std::size_t offset) { return places_.At(rows.Source(*cell, offset)); };
       if (std::size_t line_break = text.find_first_of("\r\n"); line_break != text.npos) {
-        builder_.Report(true, [&] {
+        builder_.TellIfShown(true, [&] {
           return MessageAbout(ImportKind::kLineBreak, locate(line_break), entries_, f,
                               "a line break inside the cell, which a line of the list cannot "
                               "hold");
@@ -574,13 +578,13 @@ class CsvImport {
 
   void SayRowEnds(const RowEnds& ends) {
     if (ends.cr_run != std::string_view::npos) {
-      builder_.Warn(ImportKind::kCrRun, places_.At(ends.cr_run),
+      builder_.TellWarning(ImportKind::kCrRun, places_.At(ends.cr_run),
                     "the row ends in CRs doubled in front of an LF, as a table with CR LF line "
                     "ends that was converted once more has them: each such end is taken as "
                     "one row end (reported once)");
     }
     if (ends.lone_cr != std::string_view::npos) {
-      builder_.Warn(ImportKind::kLoneCr, places_.At(ends.lone_cr),
+      builder_.TellWarning(ImportKind::kLoneCr, places_.At(ends.lone_cr),
                     "a CR without an LF behind it, outside quotes, ends the row here, as old "
                     "Macintosh programs end lines (reported once)");
     }

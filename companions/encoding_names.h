@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "companions/list_import.h"
+#include "companions/import_types.h"
 
 // The encoding that `name` stands for, in any letter case and with or
 // without its hyphens, underscores, spaces, dots and colons; nothing for

@@ -188,7 +188,7 @@ class EditsReader final : public nlohmann::json_sax<Json> {
   std::string Where() const { return "edit " + std::to_string(edits_.size() + 1) + ": "; }
 
   bool Fail(ImportKind kind, std::size_t offset, std::string text) {
-    builder_.Fail(kind, places_.Position(offset), std::move(text));
+    builder_.TellError(kind, places_.Position(offset), std::move(text));
     return false;
   }
 
@@ -242,7 +242,7 @@ class EditsReader final : public nlohmann::json_sax<Json> {
 std::optional<std::vector<ListEdit>> ReadEdits(std::string_view json, ListBuilder& builder) {
   JsonText text = DecodeJsonText(json);
   if (text.fault) {
-    builder.Say(*text.fault);
+    builder.Tell(*text.fault);
     return std::nullopt;
   }
   return EditsReader(text, builder).Run();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "companions/list_edit.h"
-#include "companions/list_import.h"
+#include "companions/list_builder.h"
 
 // The edits `json` gives, in UTF-8 or in UTF-16 with a byte order mark, as
 // strictly as the JSON import reads entries: a key that is unknown, given

@@ -1,6 +1,8 @@
 // The JSON import, parsed by nlohmann's JSON library through its event
 // interface, so that each message can name its place in the JSON text and
 // memory stays a small multiple of the input.
+#include "companions/json_import.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -13,7 +15,8 @@
 
 #include "charset/shown_text.h"
 #include "companions/json_places.h"
-#include "companions/list_import.h"
+#include "companions/list_builder.h"
+#include "companions/text_decoding.h"
 #include "companions/messages.h"
 #include "list/list_entry.h"
 
@@ -29,9 +32,9 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   ImportResult Run() {
     Json::sax_parse(places_.begin(), places_.end(), this);
     if (!builder_.failed() && !seen_array_) {
-      builder_.Fail(ImportKind::kNotJson, {1, 1}, "no JSON value");
+      builder_.TellError(ImportKind::kNotJson, {1, 1}, "no JSON value");
     } else if (!builder_.failed() && entries_ == 0) {
-      builder_.Warn(ImportKind::kEmptyInput, {1, 1},
+      builder_.TellWarning(ImportKind::kEmptyInput, {1, 1},
                     "no entries, so the list is empty: " + EmptyListWords());
     }
     ImportResult result = builder_.Finish();
@@ -153,7 +156,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   std::string Where() const { return EntryPlace(entries_) + ": "; }
 
   bool Fail(ImportKind kind, std::size_t offset, std::string text) {
-    builder_.Report(true, [&] {
+    builder_.TellIfShown(true, [&] {
       ImportMessage message;
       message.kind = kind;
       message.at = Position(offset);
@@ -206,7 +209,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
 
   // A warning about what is at `offset`, in the entry and field being read.
   void Note(ImportKind kind, std::size_t offset, std::string text) {
-    builder_.Report(false, [&] {
+    builder_.TellIfShown(false, [&] {
       ImportMessage message;
       message.kind = kind;
       message.at = Position(offset);
@@ -220,7 +223,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
   bool Number(bool fits, std::uint64_t value) {
     if (depth_ != 2 || field_ != kValueField || !fits) return Value("a number", true, true);
     if (value != 0) {
-      builder_.Report(false, [&] {
+      builder_.TellIfShown(false, [&] {
         ImportMessage message;
         message.kind = ImportKind::kValueDropped;
         message.at = Position(key_at_);
@@ -252,8 +255,17 @@ ImportResult ImportJson(std::string_view input, const TextImport& how) {
   JsonText json = DecodeJsonText(input);
   if (json.fault) {
     ListBuilder builder;
-    builder.Say(*json.fault);
+    builder.Tell(*json.fault);
     return builder.Finish();
   }
   return JsonImport(json, how).Run();
+}
+
+bool LooksLikeDumpJson(std::string_view input) {
+  JsonText json = DecodeJsonText(input);
+  std::string_view text = json.text;
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == text.npos || text[at] != '[') return false;
+  at = text.find_first_not_of(" \t\r\n", at + 1);
+  return at != text.npos && (text[at] == '{' || text[at] == ']');
 }

@@ -16,7 +16,8 @@
 
 #include "charset/utf8.h"
 #include "companions/import_message.h"
-#include "companions/list_import.h"
+#include "companions/text_decoding.h"
+#include "companions/text_places.h"
 
 class JsonPlaces {
  public:

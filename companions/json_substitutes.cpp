@@ -99,7 +99,7 @@ class SubstitutesReader final : public nlohmann::json_sax<Json> {
     }
     if (Cp437FromUnicode(code_)) {
       // Written as it is, so the substitute is never taken.
-      builder_.Warn(ImportKind::kNeedsNoSubstitute, places_.Position(key_at_),
+      builder_.TellWarning(ImportKind::kNeedsNoSubstitute, places_.Position(key_at_),
                     DescribeCharacter(code_) + " has a form in code page 437 and is written "
                     "as it is: its substitute here is never used");
     }
@@ -116,7 +116,7 @@ class SubstitutesReader final : public nlohmann::json_sax<Json> {
 
  private:
   bool Fail(std::size_t offset, std::string text) {
-    builder_.Fail(ImportKind::kBadValue, places_.Position(offset), std::move(text));
+    builder_.TellError(ImportKind::kBadValue, places_.Position(offset), std::move(text));
     return false;
   }
 
@@ -145,7 +145,7 @@ std::optional<OwnSubstitutes> ReadSubstitutes(std::string_view json, std::string
                                               ListBuilder& builder) {
   JsonText text = DecodeJsonText(json);
   if (text.fault) {
-    builder.Say(*text.fault);
+    builder.Tell(*text.fault);
     return std::nullopt;
   }
   return SubstitutesReader(text, std::move(source), builder).Run();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "companions/list_import.h"
+#include "companions/list_builder.h"
 
 // The substitutes `json` gives, in UTF-8 or in UTF-16 with a byte order
 // mark, `source` being the name messages give the file. Each key is one

@@ -627,28 +627,6 @@ std::string DescribeFinding(const Finding& f) {
   return {};
 }
 
-const char* FindingKindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kCut: return "cut";
-    case FindingKind::kLoneLf: return "lone-lf";
-    case FindingKind::kLfInLine: return "lf-in-line";
-    case FindingKind::kCrCrLf: return "cr-cr-lf";
-    case FindingKind::kWindows1252: return "windows-1252";
-    case FindingKind::kUtf16: return "utf16";
-    case FindingKind::kUtf8: return "utf8";
-    case FindingKind::kAfterEndMark: return "after-end-mark";
-    case FindingKind::kTooMany: return "too-many";
-    case FindingKind::kShortGroup: return "short-entry";
-    case FindingKind::kEmptyList: return "empty-list";
-    case FindingKind::kBlankLineGroups: return "blank-line-groups";
-    case FindingKind::kNotText: return "not-text";
-    case FindingKind::kCp850: return "cp850";
-    case FindingKind::kCsv: return "csv";
-    case FindingKind::kControlByte: return "control-byte";
-  }
-  return "";
-}
-
 namespace {
 
 // Reads the entries of the list, reporting what is found in each.

@@ -9,52 +9,9 @@
 #include <string>
 
 #include "companions/blank_line_shape.h"
+#include "companions/kinds.h"
 #include "list/list_reader.h"
 #include "platform/os.h"
-
-// The kinds of findings. DescribeFinding holds the words for each.
-enum class FindingKind : std::uint8_t {
-  kCut,           // a line longer than its field: the rest is dropped
-  // An LF not behind a CR, which is no line end: LF line ends, reported
-  // once. One LF alone in a line that ends at a CR is kLfInLine instead.
-  kLoneLf,
-  kLfInLine,      // one LF inside a line of a CR LF list: text (reported once)
-  // Lines of UTF-8 text: the first character of the first, and how many
-  // there are; or the UTF-8 byte order mark that begins the list. Reported
-  // once, when the list has been read.
-  kUtf8,
-  kAfterEndMark,  // bytes behind the first Ctrl-Z, which are ignored
-  kTooMany,       // a 513th group: the converter stops with status 1
-  kShortGroup,    // a last group of fewer than eight lines
-  kEmptyList,     // nothing before the end: one empty entry
-  // An entry whose name is a blank line and behind which the list goes on:
-  // blank lines between the groups shift every line after them. Reported
-  // once, and ahead of the findings of the entries before it.
-  kBlankLineGroups,
-  // A NUL byte, in a line or behind the end mark: text hardly ever holds
-  // one, so the file is not the list it was taken for. Reported once.
-  kNotText,
-  // CR CR LF line ends, which the converter reads as a line end and an
-  // empty line: every field after the first shifts. Reported once.
-  kCrCrLf,
-  // Bytes beyond ASCII that read as Windows-1252 text, not code page 437.
-  // Reported once, when the list has been read.
-  kWindows1252,
-  // UTF-16 text, by its byte order mark or by a NUL beside each letter:
-  // reported alone, in place of all that its bytes would give.
-  kUtf16,
-  // Bytes beyond ASCII that read as code page 850, MS-DOS's for western
-  // Europe, where it differs from code page 437. Reported once, when the
-  // list has been read.
-  kCp850,
-  // A first line that names the fields as a row of CSV does: a table saved
-  // by a spreadsheet. Reported alone, in place of what its rows would give.
-  kCsv,
-  // A control byte in a field, other than a tab (and NUL and LF, which have
-  // findings of their own): one finding for each byte, where it is first,
-  // with the count of them all, when the list has been read.
-  kControlByte,
-};
 
 // How many of the bytes that a cut drops a finding keeps, to show them.
 inline constexpr std::size_t kDroppedSample = 40;
@@ -90,12 +47,6 @@ struct Finding {
 // The words for `finding`, without its position: what happens and, where it
 // helps, what to do.
 std::string DescribeFinding(const Finding& finding);
-
-// A short fixed name for each kind, for programs that read the findings:
-// "cut", "lone-lf", "lf-in-line", "utf8", "after-end-mark", "too-many",
-// "short-entry", "empty-list", "blank-line-groups", "not-text", "cr-cr-lf",
-// "windows-1252", "utf16", "cp850", "csv" and "control-byte".
-const char* FindingKindName(FindingKind kind);
 
 // Receives the findings as they are found.
 class FindingSink {

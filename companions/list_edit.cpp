@@ -11,6 +11,7 @@
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
+#include "companions/list_builder.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
 #include "list/list_entry.h"
@@ -349,7 +350,7 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
   for (const ListEdit& edit : edits) {
     std::string what = "edit " + std::to_string(++number) + ": ";
     if (auto wrong = WrongPlace(edit, edited.count())) {
-      builder.Fail(wrong->kind, edit.at, what + wrong->text);
+      builder.TellError(wrong->kind, edit.at, what + wrong->text);
       continue;
     }
     Order& order = edited.order();
@@ -363,7 +364,7 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         ImportResult encoded = encoder.Finish();
         for (ImportMessage& message : encoded.messages) {
           message.text = what + message.text;
-          builder.Say(std::move(message));
+          builder.Tell(std::move(message));
         }
         if (encoded.failed) break;
         Lines& lines = edited.LinesOf(order.At(edit.entry));
@@ -372,7 +373,7 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
         std::string tail;
         if (edit.keep_tail && lines[edit.field].text.size() > capacity) {
           tail = lines[edit.field].text.substr(capacity);
-          if (text.size() < capacity) builder.Say(TailInField(edit, what, text, tail));
+          if (text.size() < capacity) builder.Tell(TailInField(edit, what, text, tail));
         }
         lines[edit.field].text = text + tail;
         lines[edit.field].set_at = number;

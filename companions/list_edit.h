@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "companions/import_message.h"
-#include "companions/list_import.h"
+#include "companions/import_types.h"
 
 struct ListEdit {
   enum class Kind {

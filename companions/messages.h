@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/hex.h"
 #include "companions/blank_line_shape.h"
 
 // "FILE:LINE:COLUMN: warning: TEXT" and a line end, the form of a message
@@ -53,3 +54,10 @@ constexpr bool IsControlByte(std::uint8_t byte) { return byte < 0x20 || byte == 
 // "byte 07h, BEL, which rings the bell, on an MS-DOS screen and on a
 // terminal".
 std::string DescribeControlByte(std::uint8_t byte);
+
+// "C3": a byte's code as a person reads it, as in "byte C3 is not UTF-8".
+inline std::string HexByte(std::uint8_t byte) {
+  std::string hex;
+  AppendHex(hex, byte, 2);
+  return hex;
+}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/list_import.h"
+#include "companions/csv_import.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "companions/text_import.h"
+
 namespace {
 
 TEST(OwnSubstitutes, ReadsCharactersAndTheirTexts) {

@@ -1,6 +1,7 @@
 // The two imports: what list each makes, and where each error and warning
 // points in its input.
-#include "companions/list_import.h"
+#include "companions/json_import.h"
+#include "companions/text_import.h"
 
 #include <gtest/gtest.h>
 

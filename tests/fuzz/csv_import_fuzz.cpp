@@ -12,7 +12,7 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "companions/list_import.h"
+#include "companions/csv_import.h"
 #include "list/list_entry.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"

@@ -23,7 +23,9 @@
 #include "charset/substitutes.h"
 #include "charset/utf8.h"
 #include "charset/windows1252.h"
-#include "companions/list_import.h"
+#include "companions/list_builder.h"
+#include "companions/text_decoding.h"
+#include "companions/text_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 

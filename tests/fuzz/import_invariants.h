@@ -14,7 +14,7 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "companions/list_import.h"
+#include "companions/import_types.h"
 #include "list/list_entry.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/oracle_tables.h"

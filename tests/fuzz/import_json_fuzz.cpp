@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/list_import.h"
+#include "companions/json_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 

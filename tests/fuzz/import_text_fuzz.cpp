@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/list_import.h"
+#include "companions/text_import.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 
