@@ -15,6 +15,7 @@
 #include "charset/cp437.h"
 #include "charset/utf8.h"
 #include "companions/import_types.h"
+#include "companions/text_decoding.h"
 #include "list/list_entry.h"
 #include "tests/doubles/in_process_run.h"
 #include "tests/fuzz/oracle_tables.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "companions/json_edits.h"
+#include "companions/text_decoding.h"
 #include "list/list_entry.h"
 #include "tests/fuzz/require.h"
 

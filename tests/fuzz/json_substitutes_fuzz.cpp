@@ -12,6 +12,7 @@
 #include "charset/cp437.h"
 #include "charset/utf8.h"
 #include "companions/json_substitutes.h"
+#include "companions/text_decoding.h"
 #include "tests/fuzz/import_invariants.h"
 #include "tests/fuzz/require.h"
 
