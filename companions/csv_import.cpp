@@ -102,15 +102,14 @@ class CsvRows {
     return scratch;
   }
 
-  // Where byte `offset` of the text of `cell` stands in the text: past each
-  // doubled quote before it. Asked only for a message, from the start.
+  // Where byte `offset` of the text of `cell` (at most its end) stands in
+  // the text: past each doubled quote before it. Asked only for a message,
+  // from the start.
   std::size_t Source(const Cell& cell, std::size_t offset) const {
+    if (!cell.doubled) return cell.start + offset;
     std::size_t at = cell.start;
-    if (cell.doubled) {
-      for (std::size_t i = 0; i < offset && at < cell.end; ++i) at += text_[at] == '"' ? 2 : 1;
-      return at;
-    }
-    return cell.start + offset;
+    for (std::size_t i = 0; i < offset; ++i) at += text_[at] == '"' ? 2 : 1;
+    return at;
   }
 
   // Whether a cell holds no text: nothing, or spaces and tabs, unquoted. A

@@ -77,109 +77,58 @@ struct ListBuilder::Text {
   std::size_t cut_at = 0;      // the offset of the first character past the field
 };
 
+bool ListBuilder::Refuse(ImportKind kind, char32_t code, std::size_t offset, const Text& text,
+                         std::string words, std::string substitute,
+                         std::vector<std::string> options) {
+  TellIfShown(true, [&] {
+    ImportMessage message =
+        MessageAbout(kind, text.locate(offset), text.entry, text.field, std::move(words));
+    message.character = code;
+    message.substitute = std::move(substitute);
+    message.options = std::move(options);
+    return message;
+  });
+  return false;
+}
+
+bool ListBuilder::RefuseControl(ImportKind kind, char32_t code,
+                                std::optional<std::string_view> look_alike, std::size_t offset,
+                                const Text& text, std::string words) {
+  if (code >= 0x20) words += " (given as " + DescribeCharacter(code) + ")";
+  if (!look_alike) return Refuse(kind, code, offset, text, std::move(words));
+  words += "; with --substitute it becomes " + ShownText(*look_alike);
+  return Refuse(kind, code, offset, text, std::move(words), ShownText(*look_alike),
+                {"--substitute"});
+}
+
 bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
-  auto fail = [&](ImportKind kind, std::string words, std::string substitute = {},
-                  std::vector<std::string> options = {}) {
-    TellIfShown(true, [&] {
-      ImportMessage message =
-          MessageAbout(kind, text.locate(offset), text.entry, text.field, std::move(words));
-      message.character = code;
-      message.substitute = std::move(substitute);
-      message.options = std::move(options);
-      return message;
-    });
-    return false;
-  };
   std::optional<std::uint8_t> byte = Cp437FromUnicode(code);
   // A glyph that an MS-DOS screen shows for a control byte stands for that
   // byte; a printable look-alike is taken for it only when asked.
   bool glyph = byte && code >= 0x80 && IsControlByte(*byte);
   std::optional<std::string_view> look_alike = glyph ? GlyphSubstituteFor(code) : std::nullopt;
-  auto given_as = [&] {
-    std::string words;
-    if (code >= 0x20) words = " (given as " + DescribeCharacter(code) + ")";
-    if (look_alike) words += "; with --substitute it becomes " + ShownText(*look_alike);
-    return words;
-  };
-  auto fail_as = [&](ImportKind kind, std::string words) {
-    return look_alike ? fail(kind, words + given_as(), ShownText(*look_alike), {"--substitute"})
-                      : fail(kind, words + given_as());
-  };
-  // A CR and a Ctrl-Z in any form would end the line or the list, and an LF
-  // given as its glyph would split the line when the list is read as text
-  // again.
-  if (!(look_alike && substitute_)) {
-    if (byte == kCr) return fail_as(ImportKind::kCr, "a CR, which would end the line here");
-    if (byte == kEndMark) {
-      return fail_as(ImportKind::kEndMark, "a Ctrl-Z, which would end the list here");
-    }
-    if (glyph && byte == kLf) {
-      return fail_as(ImportKind::kLf,
-                     "an LF, which editors and the import take as a line end: written here, it "
-                     "would split the line when the list is read as text again");
-    }
-  }
   std::string written;
   if (byte && !(look_alike && substitute_)) {
+    // A CR and a Ctrl-Z in any form would end the line or the list, and an
+    // LF given as its glyph would split the line when the list is read as
+    // text again.
+    if (byte == kCr) {
+      return RefuseControl(ImportKind::kCr, code, look_alike, offset, text,
+                           "a CR, which would end the line here");
+    }
+    if (byte == kEndMark) {
+      return RefuseControl(ImportKind::kEndMark, code, look_alike, offset, text,
+                           "a Ctrl-Z, which would end the list here");
+    }
+    if (glyph && byte == kLf) {
+      return RefuseControl(ImportKind::kLf, code, look_alike, offset, text,
+                           "an LF, which editors and the import take as a line end: written "
+                           "here, it would split the line when the list is read as text again");
+    }
     written = static_cast<char>(*byte);
     if (glyph) NoteControlGlyph(code, *byte, offset, text);
-  } else {
-    std::optional<std::string_view> substitute;
-    bool own = false;
-    if (byte) {
-      substitute = look_alike;  // a glyph's, asked for
-    } else {
-      if (own_ != nullptr && substitute_) {
-        if (auto given = own_->table.find(code); given != own_->table.end()) {
-          substitute = given->second;
-          own = true;
-        }
-      }
-      if (!substitute) substitute = SubstituteFor(code);
-    }
-    if (!substitute) {
-      return fail(ImportKind::kNoForm,
-                  DescribeCharacter(code) + " has no form in code page 437, and no substitute");
-    }
-    // A substitute is text too: each of its characters is written as code
-    // page 437 has it, and named as it is written.
-    for (std::size_t i = 0; i < substitute->size();) {
-      Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(substitute->data()) + i,
-                              substitute->size() - i);
-      written += static_cast<char>(Cp437FromUnicode(c.code).value_or('?'));
-      i += c.length;
-    }
-    // Named as it is written; worked out only for a message that is shown.
-    auto shown = [&] { return ShownText(GlyphsOf(written)); };
-    for (char w : written) {
-      auto b = static_cast<std::uint8_t>(w);
-      if (b == kCr || b == kLf || b == kEndMark) {
-        return fail(ImportKind::kUnfitSubstitute,
-                    DescribeCharacter(code) + " has no form in code page 437, and its nearest, " +
-                        shown() + ", is written as " +
-                        (b == kCr   ? "a CR, which would end the line"
-                         : b == kLf ? "an LF, which editors take as a line end"
-                                    : "a Ctrl-Z, which would end the list"),
-                    shown());
-      }
-    }
-    if (!substitute_) {
-      return fail(ImportKind::kNeedsSubstitute,
-                  DescribeCharacter(code) +
-                      " has no form in code page 437; with --substitute it becomes " + shown(),
-                  shown(), {"--substitute"});
-    }
-    TellIfShown(false, [&] {
-      std::string words =
-          DescribeCharacter(code) + (written.empty() ? " is left out" : " becomes " + shown()) +
-          (own ? ", as " + own_->source + " says" : ", which code page 437 has");
-      if (glyph) words += ", in place of " + DescribeControlByte(*byte);
-      ImportMessage message = MessageAbout(ImportKind::kSubstituted, text.locate(offset),
-                                           text.entry, text.field, std::move(words));
-      message.character = code;
-      message.substitute = shown();
-      return message;
-    });
+  } else if (!PutSubstitute(code, byte ? look_alike : std::nullopt, offset, text, written)) {
+    return false;
   }
   std::size_t capacity = FieldCapacity(text.field);
   if (text.characters <= capacity && text.characters + written.size() > capacity) {
@@ -187,6 +136,69 @@ bool ListBuilder::Put(char32_t code, std::size_t offset, Text& text) {
   }
   text.characters += written.size();
   result_.list += written;
+  return true;
+}
+
+std::optional<std::string_view> ListBuilder::ChooseSubstitute(
+    char32_t code, std::optional<std::string_view> glyph, bool& own) const {
+  own = false;
+  if (glyph) return glyph;
+  if (own_ != nullptr && substitute_) {
+    if (auto given = own_->table.find(code); given != own_->table.end()) {
+      own = true;
+      return given->second;
+    }
+  }
+  return SubstituteFor(code);
+}
+
+bool ListBuilder::PutSubstitute(char32_t code, std::optional<std::string_view> glyph,
+                                std::size_t offset, const Text& text, std::string& written) {
+  bool own;
+  std::optional<std::string_view> substitute = ChooseSubstitute(code, glyph, own);
+  if (!substitute) {
+    return Refuse(ImportKind::kNoForm, code, offset, text,
+                  DescribeCharacter(code) + " has no form in code page 437, and no substitute");
+  }
+  // A substitute is text too: each of its characters is written as code
+  // page 437 has it, and named as it is written.
+  for (std::size_t i = 0; i < substitute->size();) {
+    Utf8Char c = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(substitute->data()) + i,
+                            substitute->size() - i);
+    written += static_cast<char>(Cp437FromUnicode(c.code).value_or('?'));
+    i += c.length;
+  }
+  // Named as it is written; worked out only for a message that is shown.
+  auto shown = [&] { return ShownText(GlyphsOf(written)); };
+  for (char w : written) {
+    auto b = static_cast<std::uint8_t>(w);
+    if (b == kCr || b == kLf || b == kEndMark) {
+      return Refuse(ImportKind::kUnfitSubstitute, code, offset, text,
+                    DescribeCharacter(code) + " has no form in code page 437, and its nearest, " +
+                        shown() + ", is written as " +
+                        (b == kCr   ? "a CR, which would end the line"
+                         : b == kLf ? "an LF, which editors take as a line end"
+                                    : "a Ctrl-Z, which would end the list"),
+                    shown());
+    }
+  }
+  if (!substitute_) {
+    return Refuse(ImportKind::kNeedsSubstitute, code, offset, text,
+                  DescribeCharacter(code) +
+                      " has no form in code page 437; with --substitute it becomes " + shown(),
+                  shown(), {"--substitute"});
+  }
+  TellIfShown(false, [&] {
+    std::string words =
+        DescribeCharacter(code) + (written.empty() ? " is left out" : " becomes " + shown()) +
+        (own ? ", as " + own_->source + " says" : ", which code page 437 has");
+    if (glyph) words += ", in place of " + DescribeControlByte(*Cp437FromUnicode(code));
+    ImportMessage message = MessageAbout(ImportKind::kSubstituted, text.locate(offset),
+                                         text.entry, text.field, std::move(words));
+    message.character = code;
+    message.substitute = shown();
+    return message;
+  });
   return true;
 }
 

@@ -25,6 +25,8 @@ class ListBuilder {
 
   explicit ListBuilder(bool substitute = false, const OwnSubstitutes* own = nullptr)
       : substitute_(substitute), own_(own) {}
+  // A builder that encodes as this one does, with nothing added or told.
+  ListBuilder Alike() const { return ListBuilder(substitute_, own_); }
 
   // Adds `text`, in UTF-8, as field `field` (0 to 7) of entry `entry` (from
   // 1), followed by CR LF. The text is brought to its composed form first.
@@ -80,6 +82,26 @@ class ListBuilder {
   void TellPlain(bool error, ImportKind kind, InputPosition at, std::string text);
   // Adds one character of the text; false when it cannot be.
   bool Put(char32_t code, std::size_t offset, Text& text);
+  // Tells the error of `kind` with `words` about character `code` at
+  // `offset` of `text`, and the substitute and options it names; false.
+  bool Refuse(ImportKind kind, char32_t code, std::size_t offset, const Text& text,
+              std::string words, std::string substitute = {},
+              std::vector<std::string> options = {});
+  // The same for a character that stands for a control byte, naming what
+  // it was given as and offering its printable `look_alike`, if any.
+  bool RefuseControl(ImportKind kind, char32_t code, std::optional<std::string_view> look_alike,
+                     std::size_t offset, const Text& text, std::string words);
+  // Writes the substitute of `code`, which code page 437 has no form for
+  // or, given the look-alike `glyph` of a control byte's glyph, which is
+  // to become that; false when it has none, it is unfit or was not asked
+  // for. `written` gets the bytes of code page 437.
+  bool PutSubstitute(char32_t code, std::optional<std::string_view> glyph, std::size_t offset,
+                     const Text& text, std::string& written);
+  // The substitute of `code`: `glyph` if given, the user's own, or the
+  // build's; `own` says whether it is the user's.
+  std::optional<std::string_view> ChooseSubstitute(char32_t code,
+                                                   std::optional<std::string_view> glyph,
+                                                   bool& own) const;
   // Ends a text: CR LF, and the warning for a text longer than its field.
   void EndText(const Text& text);
   // The hint at the encoding, worked out the first time it is needed.

@@ -59,15 +59,19 @@ ListReader ReaderAt(std::string_view list, std::size_t start) {
   return ListReader(std::span<const std::uint8_t>(bytes + start, list.size() - start));
 }
 
-// Which of a row of slots are still there, with the sums that find the
-// k-th of them in a few steps (a Fenwick tree): a delete anywhere in a long
-// list costs no move of the rest.
-class Present {
+// The lowest bit set of `i`: how many slots a sum of a Fenwick tree covers.
+constexpr std::size_t LowestBit(std::size_t i) { return i & (~i + 1); }
+
+// Which of a row of slots are still there, held in a Fenwick tree: sums of
+// the slots there, each over a run of them, that find the k-th of them in
+// a few steps, so that a delete anywhere in a long list costs no move of
+// the rest.
+class FenwickTree {
  public:
-  explicit Present(std::size_t size) : sums_(size + 1, 0), there_(size, 1) {
+  explicit FenwickTree(std::size_t size) : sums_(size + 1, 0), there_(size, 1) {
     for (std::size_t i = 1; i <= size; ++i) {
       sums_[i] += 1;
-      if (std::size_t up = i + (i & (~i + 1)); up <= size) sums_[up] += sums_[i];
+      if (std::size_t up = i + LowestBit(i); up <= size) sums_[up] += sums_[i];
     }
     count_ = size;
   }
@@ -81,7 +85,7 @@ class Present {
     std::size_t i = sums_.size();
     // The new sum covers the slots from i - lowbit(i) + 1 to i.
     std::uint32_t sum = 1;
-    for (std::size_t j = i - 1, low = i - (i & (~i + 1)); j > low; j -= j & (~j + 1)) {
+    for (std::size_t j = i - 1, low = i - LowestBit(i); j > low; j -= LowestBit(j)) {
       sum += sums_[j];
     }
     sums_.push_back(sum);
@@ -93,7 +97,7 @@ class Present {
   void Remove(std::size_t slot) {
     there_[slot] = 0;
     --count_;
-    for (std::size_t i = slot + 1; i < sums_.size(); i += i & (~i + 1)) --sums_[i];
+    for (std::size_t i = slot + 1; i < sums_.size(); i += LowestBit(i)) --sums_[i];
   }
 
   // The slot (from 0) of the k-th slot there, k from 1.
@@ -148,7 +152,7 @@ class Order {
     return static_cast<std::uint32_t>(slot);
   }
 
-  // Puts entry `id` at `place`, one of the first kHeadRoom + 1.
+  // Puts entry `id` at `place`, one of the first kTableSlots.
   void Insert(std::size_t place, std::uint32_t id) {
     while (head_.size() < place - 1) head_.push_back(At(head_.size() + 1, true));
     head_.insert(head_.begin() + static_cast<std::ptrdiff_t>(place - 1), id);
@@ -173,9 +177,9 @@ class Order {
 
  private:
   std::vector<std::uint32_t> head_;
-  Present originals_;
+  FenwickTree originals_;
   std::vector<std::uint32_t> pushed_;
-  Present pushed_slots_;
+  FenwickTree pushed_slots_;
 };
 
 // The list as it is edited: where each of its own entries begins, the
@@ -338,6 +342,34 @@ ImportMessage TailInField(const ListEdit& edit, const std::string& what, std::st
   return message;
 }
 
+// Sets the text of `edit`, edit `number` (named by `what`), in `edited`,
+// and tells `builder` what encoding it said; returns the bytes it adds to
+// the list. The text goes through the import's encoding, and its line
+// there is taken without the line end the builder gives it.
+std::size_t SetText(const ListEdit& edit, const std::string& what, std::uint64_t number,
+                    EditedList& edited, ListBuilder& builder) {
+  ListBuilder encoder = builder.Alike();
+  encoder.AddText(edit.text, edit.entry, edit.field, [&](std::size_t) { return edit.text_at; });
+  ImportResult encoded = encoder.Finish();
+  for (ImportMessage& message : encoded.messages) {
+    message.text = what + message.text;
+    builder.Tell(std::move(message));
+  }
+  if (encoded.failed) return 0;
+  Lines& lines = edited.LinesOf(edited.order().At(edit.entry));
+  std::string text = encoded.list.substr(0, encoded.list.size() - 2);
+  std::size_t capacity = FieldCapacity(edit.field);
+  std::string tail;
+  if (edit.keep_tail && lines[edit.field].text.size() > capacity) {
+    tail = lines[edit.field].text.substr(capacity);
+    if (text.size() < capacity) builder.Tell(TailInField(edit, what, text, tail));
+  }
+  lines[edit.field].text = text + tail;
+  lines[edit.field].set_at = number;
+  for (std::size_t f = 0; f <= edit.field; ++f) lines[f].there = true;
+  return encoded.list.size() + tail.size();
+}
+
 }  // namespace
 
 ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
@@ -355,32 +387,9 @@ ImportResult EditList(std::string_view list, const std::vector<ListEdit>& edits,
     }
     Order& order = edited.order();
     switch (edit.kind) {
-      case ListEdit::Kind::kSetText: {
-        // The text goes through the import's encoding; its line there is
-        // taken without the line end the builder gives it.
-        ListBuilder encoder(substitute, own);
-        encoder.AddText(edit.text, edit.entry, edit.field,
-                        [&](std::size_t) { return edit.text_at; });
-        ImportResult encoded = encoder.Finish();
-        for (ImportMessage& message : encoded.messages) {
-          message.text = what + message.text;
-          builder.Tell(std::move(message));
-        }
-        if (encoded.failed) break;
-        Lines& lines = edited.LinesOf(order.At(edit.entry));
-        std::string text = encoded.list.substr(0, encoded.list.size() - 2);
-        std::size_t capacity = FieldCapacity(edit.field);
-        std::string tail;
-        if (edit.keep_tail && lines[edit.field].text.size() > capacity) {
-          tail = lines[edit.field].text.substr(capacity);
-          if (text.size() < capacity) builder.Tell(TailInField(edit, what, text, tail));
-        }
-        lines[edit.field].text = text + tail;
-        lines[edit.field].set_at = number;
-        for (std::size_t f = 0; f <= edit.field; ++f) lines[f].there = true;
-        text_bytes += encoded.list.size() + tail.size();
+      case ListEdit::Kind::kSetText:
+        text_bytes += SetText(edit, what, number, edited, builder);
         break;
-      }
       case ListEdit::Kind::kCut: {
         std::string& text = edited.LinesOf(order.At(edit.entry))[edit.field].text;
         text.resize(std::min(text.size(), FieldCapacity(edit.field)));
