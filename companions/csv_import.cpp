@@ -396,30 +396,9 @@ class CsvImport {
     // Names of the fields with commas and semicolons mixed between them.
     Row mixed;
     CsvRows both(text_, ",;", row.start);
-    bool mixed_names = !all_named && separator != '\t' && both.Next(mixed) &&
-                       mixed.cells.size() > row.cells.size() &&
-                       std::all_of(mixed.cells.begin(), mixed.cells.end(), [&](const Cell& c) {
-                         return both.IsBlank(c) || FieldNamed(both.TextOf(c, scratch_)) < kTextFields;
-                       });
-    std::string read_as;
+    bool mixed_names = !all_named && separator != '\t' && NamesFieldsMixed(both, row, mixed);
+    std::string read_as = SeparatorRead(separator, found, none, named_by_line);
     ImportMessage maybe;  // a first row that could name the columns
-    if (named_by_line != 0) {
-      read_as = "the first line, sep=" + std::string(1, named_by_line) +
-                (how_.separator != 0 ? ", is no row"
-                                     : ", makes " + SeparatorWords(named_by_line) +
-                                           " the separator, and is no row");
-    } else if (found) {
-      read_as = SeparatorWords(separator) +
-                " separate the cells, as the first rows hold them in the same number "
-                "(--separator chooses another)";
-    } else if (none) {
-      read_as = "each row is one cell, since no row holds a comma, a semicolon or a tab "
-                "(--separator chooses a separator)";
-    }
-    auto said = [&](std::string words) {
-      if (!read_as.empty()) read_as += "; ";
-      read_as += words;
-    };
     switch (how_.header) {
       case CsvHeader::kNone:
         break;
@@ -431,26 +410,12 @@ class CsvImport {
         if (by_names || mixed_names) {
           header_ = true;
           MapByName(mixed_names ? both : rows, mixed_names ? mixed : row);
-          said(std::string("row 1 names the columns") +
-               (mixed_names ? ", with both commas and semicolons between the names" : "") +
-               ", and is no entry (--no-header makes it entry 1)");
+          if (!read_as.empty()) read_as += "; ";
+          read_as += std::string("row 1 names the columns") +
+                     (mixed_names ? ", with both commas and semicolons between the names" : "") +
+                     ", and is no entry (--no-header makes it entry 1)";
         } else if (CouldBeNames(rows, row)) {
-          std::string cells;
-          for (const Cell& cell : row.cells) {
-            std::string_view text = Trimmed(rows.TextOf(cell, scratch_));
-            if (text.empty()) continue;
-            cells += cells.empty() ? "\"" : ", \"";
-            cells += ShownText(text);
-            cells += '"';
-          }
-          maybe.kind = ImportKind::kCsvMaybeHeader;
-          maybe.at = places_.At(row.start);
-          maybe.entry = 1;
-          maybe.options = {"--header", "--no-header"};
-          maybe.text = "row 1, " + cells +
-                       ", is read as entry 1, but its cells could name the columns: with "
-                       "--header it is read as their names, the columns being the fields in "
-                       "order, and --no-header reads it as an entry without this warning";
+          maybe = MaybeNames(rows, row);
         }
         break;
     }
@@ -464,6 +429,61 @@ class CsvImport {
       builder_.Tell(std::move(message));
     }
     if (!maybe.text.empty()) builder_.Tell(std::move(maybe));
+  }
+
+  // Whether the first row, `row`, read again by `both` with commas and
+  // semicolons alike as `mixed`, is more cells than `row`, each blank or
+  // naming a field.
+  bool NamesFieldsMixed(CsvRows& both, const Row& row, Row& mixed) {
+    return both.Next(mixed) && mixed.cells.size() > row.cells.size() &&
+           std::all_of(mixed.cells.begin(), mixed.cells.end(), [&](const Cell& c) {
+             return both.IsBlank(c) || FieldNamed(both.TextOf(c, scratch_)) < kTextFields;
+           });
+  }
+
+  // How the separator was chosen, where the input or the options did not
+  // say: by Excel's line `named_by_line`, `found` in the rows, or `none`
+  // found. Empty when the options gave it.
+  std::string SeparatorRead(char separator, bool found, bool none, char named_by_line) const {
+    if (named_by_line != 0) {
+      return "the first line, sep=" + std::string(1, named_by_line) +
+             (how_.separator != 0 ? ", is no row"
+                                  : ", makes " + SeparatorWords(named_by_line) +
+                                        " the separator, and is no row");
+    }
+    if (found) {
+      return SeparatorWords(separator) +
+             " separate the cells, as the first rows hold them in the same number "
+             "(--separator chooses another)";
+    }
+    if (none) {
+      return "each row is one cell, since no row holds a comma, a semicolon or a tab "
+             "(--separator chooses a separator)";
+    }
+    return {};
+  }
+
+  // The warning for a first row, `row`, read as entry 1, whose cells could
+  // name the columns.
+  ImportMessage MaybeNames(const CsvRows& rows, const Row& row) {
+    std::string cells;
+    for (const Cell& cell : row.cells) {
+      std::string_view text = Trimmed(rows.TextOf(cell, scratch_));
+      if (text.empty()) continue;
+      cells += cells.empty() ? "\"" : ", \"";
+      cells += ShownText(text);
+      cells += '"';
+    }
+    ImportMessage maybe;
+    maybe.kind = ImportKind::kCsvMaybeHeader;
+    maybe.at = places_.At(row.start);
+    maybe.entry = 1;
+    maybe.options = {"--header", "--no-header"};
+    maybe.text = "row 1, " + cells +
+                 ", is read as entry 1, but its cells could name the columns: with "
+                 "--header it is read as their names, the columns being the fields in "
+                 "order, and --no-header reads it as an entry without this warning";
+    return maybe;
   }
 
   // Whether the first row, not naming the fields, could name the columns:

@@ -54,75 +54,17 @@ class TextLines {
 
   // Takes line `number`; false when the import cannot go on.
   bool Take(std::string_view line, std::uint64_t number, bool cr_run) {
-    if (cr_run && !cr_run_told_) {
-      cr_run_told_ = true;
-      Utf8Columns columns(line);
-      builder_.TellWarning(ImportKind::kCrRun,
-                    {number, decoded_.characters ? columns.At(line.size()) : line.size() + 1},
-                    "the line ends in CRs doubled in front of an LF, as a list with CR LF "
-                    "line ends that was converted once more has them: each such end is taken "
-                    "as one line end (reported once)");
-    }
+    if (cr_run && !cr_run_told_) TellCrRun(line, number);
     bool blank = IsBlankLine(line);
     no_text_ = no_text_ && blank;
     const std::uint64_t blank_before = std::exchange(blank_name_, 0);
-    if (blank_before != 0 && !shift_told_ && !blank) {
-      shift_told_ = true;
-      ImportMessage message;
-      message.kind = ImportKind::kBlankLineGroups;
-      message.at = {blank_before, 1};
-      message.entry = entries_;
-      const BlankLines& blank_lines = Shape();
-      if (const char* option = BlankLineOption(blank_lines.shape())) message.options = {option};
-      message.text = DescribeBlankName(blank_before, entries_, blank_lines, "import it with ");
-      builder_.Tell(std::move(message));
+    if (blank_before != 0 && !shift_told_ && !blank) TellBlankLineGroups(blank_before);
+    switch (BeforeTheField(line, number, blank)) {
+      case Line::kField: break;
+      case Line::kTaken: return true;
+      case Line::kStop: return false;
     }
-    if (how_.paragraphs) {
-      if (blank) {
-        EndParagraph(number);
-        return true;
-      }
-      if (field_ == kTextFields) {
-        builder_.TellError(ImportKind::kNinthLine, {number, 1},
-                      "entry " + std::to_string(entries_) +
-                          " has a ninth line here: an entry holds 8, and a blank line ends it");
-        return false;
-      }
-    } else if (how_.blank_between) {
-      // The fields a last entry lacks are empty all the same.
-      if (AfterTheText(line)) return true;
-      if (field_ == kTextFields) {
-        if (!blank) {
-          builder_.TellError(ImportKind::kNinthLine, {number, 1},
-                        "entry " + std::to_string(entries_) +
-                            " has a ninth line here: an entry holds 8, and with "
-                            "--blank-between a blank line follows it");
-          return false;
-        }
-        field_ = 0;
-        return true;
-      }
-      if (field_ == 0 && blank) return true;  // between the entries
-    } else if (field_ == kTextFields) {
-      field_ = 0;
-    }
-    if (field_ == 0) {
-      entry_line_ = number;
-      if (++entries_ > kTableSlots && !how_.any_count) {
-        builder_.TellError(ImportKind::kTooMany, {number, 1},
-                      "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
-                          ListLimit() +
-                          (AfterTheText(line)
-                               ? "; the lines from here to the end are blank: delete them"
-                               : ""));
-        return false;
-      }
-      blank_name_ = !how_.paragraphs && !how_.blank_between && blank ? number : 0;
-      if (how_.paragraphs && blank_run_ > 0) {
-        gap_ = {blank_at_, blank_run_, lines_before_gap_, entries_ - 1};
-      }
-      blank_run_ = 0;
-    }
+    if (field_ == 0 && !BeginEntry(line, number, blank)) return false;
     Add(line, number);
     return true;
   }
@@ -157,6 +99,95 @@ class TextLines {
     std::size_t before = 0;    // lines of the paragraph before them
     std::size_t entry = 0;     // the entry that paragraph made
   };
+
+  // What a line is, by where it stands: the next field, taken already (a
+  // blank line that ends a paragraph or stands between entries), or one
+  // that stops the import.
+  enum class Line { kField, kTaken, kStop };
+
+  // Where the line at `number` stands, as the entries are read: it may end
+  // a paragraph or an entry, stand between two, or be one line too many.
+  Line BeforeTheField(std::string_view line, std::uint64_t number, bool blank) {
+    if (how_.paragraphs) {
+      if (blank) {
+        EndParagraph(number);
+        return Line::kTaken;
+      }
+      if (field_ == kTextFields) {
+        TellNinthLine(number, "a blank line ends it");
+        return Line::kStop;
+      }
+    } else if (how_.blank_between) {
+      // The fields a last entry lacks are empty all the same.
+      if (AfterTheText(line)) return Line::kTaken;
+      if (field_ == kTextFields) {
+        if (!blank) {
+          TellNinthLine(number, "with --blank-between a blank line follows it");
+          return Line::kStop;
+        }
+        field_ = 0;
+        return Line::kTaken;
+      }
+      if (field_ == 0 && blank) return Line::kTaken;  // between the entries
+    } else if (field_ == kTextFields) {
+      field_ = 0;
+    }
+    return Line::kField;
+  }
+
+  // Begins an entry at line `number`; false when it is one past the 512
+  // that the converter reads, and more were not asked for.
+  bool BeginEntry(std::string_view line, std::uint64_t number, bool blank) {
+    entry_line_ = number;
+    if (++entries_ > kTableSlots && !how_.any_count) {
+      builder_.TellError(ImportKind::kTooMany, {number, 1},
+                         "this line starts " + EntryPlace(kTableSlots + 1) + ", and " +
+                             ListLimit() +
+                             (AfterTheText(line)
+                                  ? "; the lines from here to the end are blank: delete them"
+                                  : ""));
+      return false;
+    }
+    blank_name_ = !how_.paragraphs && !how_.blank_between && blank ? number : 0;
+    if (how_.paragraphs && blank_run_ > 0) {
+      gap_ = {blank_at_, blank_run_, lines_before_gap_, entries_ - 1};
+    }
+    blank_run_ = 0;
+    return true;
+  }
+
+  // The error for a ninth line of an entry at line `number`; `why` says
+  // what should have ended the entry.
+  void TellNinthLine(std::uint64_t number, const char* why) {
+    builder_.TellError(ImportKind::kNinthLine, {number, 1},
+                       "entry " + std::to_string(entries_) +
+                           " has a ninth line here: an entry holds 8, and " + why);
+  }
+
+  // The warning, once, for a line ended by CRs doubled in front of an LF.
+  void TellCrRun(std::string_view line, std::uint64_t number) {
+    cr_run_told_ = true;
+    Utf8Columns columns(line);
+    builder_.TellWarning(ImportKind::kCrRun,
+                         {number, decoded_.characters ? columns.At(line.size()) : line.size() + 1},
+                         "the line ends in CRs doubled in front of an LF, as a list with CR LF "
+                         "line ends that was converted once more has them: each such end is "
+                         "taken as one line end (reported once)");
+  }
+
+  // The warning, once, for the blank line at `blank_before` that began an
+  // entry, with text behind it: blank lines between the entries.
+  void TellBlankLineGroups(std::uint64_t blank_before) {
+    shift_told_ = true;
+    ImportMessage message;
+    message.kind = ImportKind::kBlankLineGroups;
+    message.at = {blank_before, 1};
+    message.entry = entries_;
+    const BlankLines& blank_lines = Shape();
+    if (const char* option = BlankLineOption(blank_lines.shape())) message.options = {option};
+    message.text = DescribeBlankName(blank_before, entries_, blank_lines, "import it with ");
+    builder_.Tell(std::move(message));
+  }
 
   void Add(std::string_view line, std::uint64_t number) {
     Utf8Columns columns(line);
