@@ -506,19 +506,96 @@ Finding ListFinding(FindingKind kind, std::uint64_t line, std::uint64_t column,
 
 std::string Where(const Finding& f) { return EntryPlace(f.entry, f.field); }
 
+// The words of a cut: the bytes dropped, and the first of them.
+std::string CutWords(const Finding& f) {
+  std::string dropped;
+  for (std::size_t i = 0; i < f.dropped_size; ++i) AppendCp437AsUtf8(f.dropped[i], dropped);
+  return Where(f) + ": the line has " + std::to_string(f.capacity + f.count) +
+         " bytes and the field holds " + std::to_string(f.capacity) +
+         "; the converter drops the last " + std::to_string(f.count) + ", from here on: \"" +
+         ShownText(dropped) + (f.count > f.dropped_size ? "..." : "") + "\"";
+}
+
+// The words of Windows text, by its first byte beyond ASCII.
+std::string Windows1252Words(const Finding& f) {
+  std::string shown;
+  AppendCp437AsUtf8(f.bytes[0], shown);
+  return "byte " + HexByte(f.bytes[0]) + " and the others beyond ASCII read as Windows text "
+         "(Windows-1252), but the record file holds code page 437 and shows this one as " +
+         shown + "; import the list with bbslist-import --encoding windows-1252";
+}
+
+// The words of code page 850, by its first byte that code page 437 reads
+// otherwise.
+std::string Cp850Words(const Finding& f) {
+  std::string as437, as850;
+  AppendCp437AsUtf8(f.bytes[0], as437);
+  AppendUtf8(Cp850OnlyLetter(f.bytes[0]), as850);
+  return "byte " + HexByte(f.bytes[0]) + " and the others beyond ASCII read as code page 850, "
+         "which MS-DOS wrote in western Europe: this one is " + as850 + " there, but the "
+         "record file holds code page 437 and shows it as " + as437 + "; import the list "
+         "with bbslist-import --encoding cp850";
+}
+
+// The words of UTF-16, by its byte order mark or without one.
+std::string Utf16Words(const Finding& f) {
+  if (f.count != 0) {
+    return std::string("the list is UTF-16 text without a byte order mark (") +
+           (f.count == 2 ? "big" : "little") +
+           "-endian), which the converter reads as single bytes, a NUL beside each "
+           "letter; make a list of it with bbslist-import --encoding " +
+           (f.count == 2 ? "utf-16be" : "utf-16le");
+  }
+  return "the list is UTF-16 text, as Windows saves \"Unicode\", which the converter "
+         "reads as single bytes, a NUL beside each letter; make a list of it with "
+         "bbslist-import, which reads UTF-16";
+}
+
+// The words of UTF-8 text, by its first character, or of the byte order
+// mark that begins the list.
+std::string Utf8Words(const Finding& f) {
+  std::string bytes, shown;
+  for (std::size_t i = 0; i < f.byte_count; ++i) {
+    if (i > 0) bytes += ' ';
+    AppendHex(bytes, f.bytes[i], 2);
+    AppendCp437AsUtf8(f.bytes[i], shown);
+  }
+  std::string lines = std::to_string(f.count) + (f.count == 1 ? " line" : " lines");
+  if (f.character == 0xFEFF && f.line == 1 && f.column == 1) {
+    return Where(f) + ": bytes " + bytes + " are a UTF-8 byte order mark, which editors "
+           "do not show: the converter takes them as the first 3 characters of the name, "
+           "and the record file shows them as " + shown +
+           (f.count > 0 ? "; " + lines + " of the list " + (f.count == 1 ? "holds" : "hold") +
+                              " UTF-8 text besides"
+                        : "") +
+           "; save the list in code page 437, or convert it with bbslist-import, which "
+           "leaves the mark out (reported once)";
+  }
+  return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
+         " in UTF-8, but the record file holds code page 437 and shows them as " + shown +
+         (f.count > 1 ? "; " + lines + " of the list are UTF-8 text like it" : "") +
+         "; save the list in code page 437, or convert it with bbslist-import "
+         "(reported once)";
+}
+
+// The words of a last group of fewer than eight lines, or of one blank
+// line behind the last entry.
+std::string ShortGroupWords(const Finding& f) {
+  if (f.count == 1 && f.blank) {
+    return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
+           " of its own, with every field empty; remove the blank line";
+  }
+  return EntryPlace(f.entry) + " has only " + std::to_string(f.count) +
+         " of its 8 lines before the list ends, so the fields from line" +
+         std::to_string(f.count + 1) + " on stay empty";
+}
+
 }  // namespace
 
 std::string DescribeFinding(const Finding& f) {
   switch (f.kind) {
-    case FindingKind::kCut: {
-      std::string dropped;
-      for (std::size_t i = 0; i < f.dropped_size; ++i) AppendCp437AsUtf8(f.dropped[i], dropped);
-      return Where(f) + ": the line has " + std::to_string(f.capacity + f.count) +
-             " bytes and the field holds " + std::to_string(f.capacity) +
-             "; the converter drops the last " + std::to_string(f.count) +
-             ", from here on: \"" + ShownText(dropped) + (f.count > f.dropped_size ? "..." : "") +
-             "\"";
-    }
+    case FindingKind::kCut:
+      return CutWords(f);
     case FindingKind::kNotText:
       return "a NUL byte, which a text list hardly ever holds: the file does not look like "
              "a list (a record file, perhaps, or a picture), though the converter reads it "
@@ -540,61 +617,14 @@ std::string DescribeFinding(const Finding& f) {
              "once more has it: the converter reads such an end as a line end and an empty "
              "line, so that every field after the first one shifts (reported once); make "
              "the list right with bbslist-import";
-    case FindingKind::kWindows1252: {
-      std::string shown;
-      AppendCp437AsUtf8(f.bytes[0], shown);
-      std::string hex;
-      AppendHex(hex, f.bytes[0], 2);
-      return "byte " + hex + " and the others beyond ASCII read as Windows text "
-             "(Windows-1252), but the record file holds code page 437 and shows this one as " +
-             shown + "; import the list with bbslist-import --encoding windows-1252";
-    }
+    case FindingKind::kWindows1252:
+      return Windows1252Words(f);
     case FindingKind::kUtf16:
-      if (f.count != 0) {
-        return std::string("the list is UTF-16 text without a byte order mark (") +
-               (f.count == 2 ? "big" : "little") +
-               "-endian), which the converter reads as single bytes, a NUL beside each "
-               "letter; make a list of it with bbslist-import --encoding " +
-               (f.count == 2 ? "utf-16be" : "utf-16le");
-      }
-      return "the list is UTF-16 text, as Windows saves \"Unicode\", which the converter "
-             "reads as single bytes, a NUL beside each letter; make a list of it with "
-             "bbslist-import, which reads UTF-16";
-    case FindingKind::kUtf8: {
-      std::string bytes, shown;
-      for (std::size_t i = 0; i < f.byte_count; ++i) {
-        if (i > 0) bytes += ' ';
-        AppendHex(bytes, f.bytes[i], 2);
-        AppendCp437AsUtf8(f.bytes[i], shown);
-      }
-      std::string lines = std::to_string(f.count) + (f.count == 1 ? " line" : " lines");
-      if (f.character == 0xFEFF && f.line == 1 && f.column == 1) {
-        return Where(f) + ": bytes " + bytes + " are a UTF-8 byte order mark, which editors "
-               "do not show: the converter takes them as the first 3 characters of the name, "
-               "and the record file shows them as " + shown +
-               (f.count > 0 ? "; " + lines + " of the list " + (f.count == 1 ? "holds" : "hold") +
-                                  " UTF-8 text besides"
-                            : "") +
-               "; save the list in code page 437, or convert it with bbslist-import, which "
-               "leaves the mark out (reported once)";
-      }
-      return Where(f) + ": bytes " + bytes + " are " + DescribeCharacter(f.character) +
-             " in UTF-8, but the record file holds code page 437 and shows them as " + shown +
-             (f.count > 1 ? "; " + lines + " of the list are UTF-8 text like it" : "") +
-             "; save the list in code page 437, or convert it with bbslist-import "
-             "(reported once)";
-    }
-    case FindingKind::kCp850: {
-      std::string as437, as850;
-      AppendCp437AsUtf8(f.bytes[0], as437);
-      AppendUtf8(Cp850OnlyLetter(f.bytes[0]), as850);
-      std::string hex;
-      AppendHex(hex, f.bytes[0], 2);
-      return "byte " + hex + " and the others beyond ASCII read as code page 850, which "
-             "MS-DOS wrote in western Europe: this one is " + as850 + " there, but the record "
-             "file holds code page 437 and shows it as " + as437 + "; import the list with "
-             "bbslist-import --encoding cp850";
-    }
+      return Utf16Words(f);
+    case FindingKind::kUtf8:
+      return Utf8Words(f);
+    case FindingKind::kCp850:
+      return Cp850Words(f);
     case FindingKind::kCsv:
       return "the first line names the fields as the first row of a table saved as CSV "
              "does: the converter reads each row as one line, not as an entry; make the list "
@@ -609,13 +639,7 @@ std::string DescribeFinding(const Finding& f) {
              (f.blank ? "the lines from here to the end are blank: delete them"
                       : "split the list");
     case FindingKind::kShortGroup:
-      if (f.count == 1 && f.blank) {
-        return "a blank line after the last entry makes entry " + std::to_string(f.entry) +
-               " of its own, with every field empty; remove the blank line";
-      }
-      return EntryPlace(f.entry) + " has only " + std::to_string(f.count) +
-             " of its 8 lines before the list ends, so the fields from line" +
-             std::to_string(f.count + 1) + " on stay empty";
+      return ShortGroupWords(f);
     case FindingKind::kEmptyList:
       return "the list is empty: " + EmptyListWords();
     case FindingKind::kControlByte:
