@@ -352,7 +352,7 @@ class CsvImport {
     if (rows.fault() != std::string_view::npos) {
       std::size_t fault = rows.fault();
       builder_.TellError(ImportKind::kNotCsv, places_.At(fault),
-                    text_[fault] == '"' ? "a quoted cell that no quote closes"
+                         text_[fault] == '"' ? "a quoted cell that no quote closes"
                                         : "text after a quoted cell, which only a separator "
                                           "or a line end may follow");
       return;
@@ -361,15 +361,15 @@ class CsvImport {
     SayRowEnds(rows.ends());
     if (blank_rows_ > 0) {
       builder_.TellWarning(ImportKind::kBlankRows, places_.At(first_blank_.first),
-                    "row " + std::to_string(first_blank_.second) + " has no text" +
-                        (blank_rows_ > 1 ? ", and neither have " +
+                           "row " + std::to_string(first_blank_.second) + " has no text" +
+                               (blank_rows_ > 1 ? ", and neither have " +
                                                std::to_string(blank_rows_ - 1) + " more rows"
                                          : std::string()) +
-                        ": such rows make no entry, and are skipped (reported once)");
+                               ": such rows make no entry, and are skipped (reported once)");
     }
     if (entries_ == 0) {
       builder_.TellWarning(ImportKind::kEmptyInput, {1, 1},
-                    "no rows, so the list is empty: " + EmptyListWords());
+                           "no rows, so the list is empty: " + EmptyListWords());
     }
   }
 
@@ -404,7 +404,9 @@ class CsvImport {
         break;
       case CsvHeader::kNames:
         header_ = true;
-        if (by_names || mixed_names) MapByName(mixed_names ? both : rows, mixed_names ? mixed : row);
+        if (by_names || mixed_names) {
+          MapByName(mixed_names ? both : rows, mixed_names ? mixed : row);
+        }
         break;
       case CsvHeader::kFind:
         if (by_names || mixed_names) {
@@ -544,8 +546,8 @@ class CsvImport {
   void AddEntry(const CsvRows& rows, const Row& row, std::size_t number) {
     if (++entries_ > kTableSlots && !how_.any_count) {
       builder_.TellError(ImportKind::kTooMany, places_.At(row.start),
-                    "row " + std::to_string(number) + " is " + EntryPlace(kTableSlots + 1) +
-                        ", and " + ListLimit());
+                         "row " + std::to_string(number) + " is " + EntryPlace(kTableSlots + 1) +
+                             ", and " + ListLimit());
       return;
     }
     std::array<const Cell*, kTextFields> fields{};
@@ -565,10 +567,11 @@ class CsvImport {
     }
     if (beyond != std::string_view::npos) {
       builder_.TellError(ImportKind::kUnknownKey, places_.At(beyond),
-                    "row " + std::to_string(number) +
-                        (beyond_column != 0 ? ", column " + std::to_string(beyond_column) : "") +
-                        ": a cell beyond the " + std::to_string(limit) +
-                        (by_name_ ? " columns the first row names" : " fields of an entry"));
+                         "row " + std::to_string(number) +
+                             (beyond_column != 0 ? ", column " + std::to_string(beyond_column)
+                                                 : "") +
+                             ": a cell beyond the " + std::to_string(limit) +
+                             (by_name_ ? " columns the first row names" : " fields of an entry"));
       return;
     }
     for (std::size_t f = 0; f < kTextFields; ++f) {
@@ -598,14 +601,14 @@ class CsvImport {
   void SayRowEnds(const RowEnds& ends) {
     if (ends.cr_run != std::string_view::npos) {
       builder_.TellWarning(ImportKind::kCrRun, places_.At(ends.cr_run),
-                    "the row ends in CRs doubled in front of an LF, as a table with CR LF line "
-                    "ends that was converted once more has them: each such end is taken as "
-                    "one row end (reported once)");
+                           "the row ends in CRs doubled in front of an LF, as a table with CR "
+                           "LF line ends that was converted once more has them: each such end "
+                           "is taken as one row end (reported once)");
     }
     if (ends.lone_cr != std::string_view::npos) {
       builder_.TellWarning(ImportKind::kLoneCr, places_.At(ends.lone_cr),
-                    "a CR without an LF behind it, outside quotes, ends the row here, as old "
-                    "Macintosh programs end lines (reported once)");
+                           "a CR without an LF behind it, outside quotes, ends the row here, as "
+                           "old Macintosh programs end lines (reported once)");
     }
   }
 
@@ -631,7 +634,8 @@ bool LooksLikeCsvWithHeader(std::string_view input) {
   JsonText decoded = DecodeJsonText(input);  // the same marks: UTF-16, UTF-8
   std::string_view text = decoded.text;
   std::size_t from = 0;
-  return SeparatorLine(text, from) != 0 || IsFieldNamesRow(text.substr(0, text.find_first_of("\r\n")));
+  return SeparatorLine(text, from) != 0 ||
+         IsFieldNamesRow(text.substr(0, text.find_first_of("\r\n")));
 }
 
 ImportResult ImportCsv(std::string_view input, const TextImport& how) {

@@ -35,7 +35,7 @@ class JsonImport final : public nlohmann::json_sax<Json> {
       builder_.TellError(ImportKind::kNotJson, {1, 1}, "no JSON value");
     } else if (!builder_.failed() && entries_ == 0) {
       builder_.TellWarning(ImportKind::kEmptyInput, {1, 1},
-                    "no entries, so the list is empty: " + EmptyListWords());
+                           "no entries, so the list is empty: " + EmptyListWords());
     }
     ImportResult result = builder_.Finish();
     result.entries = entries_;

@@ -100,8 +100,8 @@ class SubstitutesReader final : public nlohmann::json_sax<Json> {
     if (Cp437FromUnicode(code_)) {
       // Written as it is, so the substitute is never taken.
       builder_.TellWarning(ImportKind::kNeedsNoSubstitute, places_.Position(key_at_),
-                    DescribeCharacter(code_) + " has a form in code page 437 and is written "
-                    "as it is: its substitute here is never used");
+                           DescribeCharacter(code_) + " has a form in code page 437 and is written "
+                           "as it is: its substitute here is never used");
     }
     std::string composed;
     for (char32_t c : Composed(text)) AppendUtf8(c, composed);

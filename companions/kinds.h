@@ -55,7 +55,8 @@ enum class FindingKind : std::uint8_t {
   kControlByte,
 };
 // The count of the kinds above: one more than the last of them.
-inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::kControlByte) + 1;
+inline constexpr std::size_t kFindingKinds =
+    static_cast<std::size_t>(FindingKind::kControlByte) + 1;
 
 // The kinds of the import's messages, errors first.
 enum class ImportKind : std::uint8_t {
@@ -120,7 +121,8 @@ enum class ImportKind : std::uint8_t {
   kOutOfMemory,      // the system gives no more memory
 };
 // The count of the kinds above: one more than the last of them.
-inline constexpr std::size_t kImportKinds = static_cast<std::size_t>(ImportKind::kOutOfMemory) + 1;
+inline constexpr std::size_t kImportKinds =
+    static_cast<std::size_t>(ImportKind::kOutOfMemory) + 1;
 
 // How the import gives a message of its kind, as its manual page lists it.
 // A count of messages not shown has the severity of those it counts.

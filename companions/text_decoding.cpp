@@ -60,8 +60,8 @@ bool ReadSingleBytes(std::string_view input, TextEncoding encoding, ListBuilder&
     bool latin1 = encoding == TextEncoding::kLatin1;
     if (!code) {
       builder.TellError(ImportKind::kNotWindows1252, PositionIn(input, i, true),
-                   "byte " + HexByte(byte) + " stands for no character in Windows-1252" +
-                       (latin1 ? ", which text named Latin-1 is read as, and for a control "
+                        "byte " + HexByte(byte) + " stands for no character in Windows-1252" +
+                            (latin1 ? ", which text named Latin-1 is read as, and for a control "
                                  "character in Latin-1, which no list holds"
                                : ""));
       return false;
@@ -136,9 +136,9 @@ bool ReadEncoded(std::string_view input, TextEncoding encoding, ListBuilder& bui
     input.remove_prefix(kUtf8Mark.size());
     if (encoding != TextEncoding::kUtf8) {
       builder.TellWarning(ImportKind::kByteOrderMark, {1, 1},
-                   std::string("the input begins with a UTF-8 byte order mark, which is no "
+                          std::string("the input begins with a UTF-8 byte order mark, which is no "
                                "text of a list read as ") +
-                       Described(encoding) + ": it is left out");
+                              Described(encoding) + ": it is left out");
     }
   }
   if (encoding != TextEncoding::kUtf8 && encoding != TextEncoding::kCp437) {

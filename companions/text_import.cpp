@@ -72,7 +72,7 @@ class TextLines {
   void Finish() {
     if (entries_ == 0) {
       builder_.TellWarning(ImportKind::kEmptyInput, {1, 1},
-                    "the input is empty, and so is the list: " + EmptyListWords());
+                           "the input is empty, and so is the list: " + EmptyListWords());
     } else if (how_.paragraphs) {
       EndParagraph(entry_line_);
     } else if (field_ > 0 && field_ < kTextFields && !builder_.failed()) {
