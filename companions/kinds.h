@@ -54,6 +54,7 @@ enum class FindingKind : std::uint8_t {
   // with the count of them all, when the list has been read.
   kControlByte,
 };
+
 // The count of the kinds above: one more than the last of them.
 inline constexpr std::size_t kFindingKinds =
     static_cast<std::size_t>(FindingKind::kControlByte) + 1;
@@ -120,6 +121,7 @@ enum class ImportKind : std::uint8_t {
   kUtf16NoMark,      // UTF-16 without a byte order mark, not read as such
   kOutOfMemory,      // the system gives no more memory
 };
+
 // The count of the kinds above: one more than the last of them.
 inline constexpr std::size_t kImportKinds =
     static_cast<std::size_t>(ImportKind::kOutOfMemory) + 1;

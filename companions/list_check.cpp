@@ -653,147 +653,201 @@ std::string DescribeFinding(const Finding& f) {
 
 namespace {
 
-// Reads the entries of the list, reporting what is found in each.
-platform::OsError ReadEntries(ListReader& reader, TextScanner& scanner, HoldingSink& sink) {
-  // Blank lines between the groups, found at the first, and reported when
-  // the whole list tells where its blank lines stand; the findings after
-  // it wait for it.
-  std::optional<Finding> shift;
-  BlankLines blank_lines;
-  auto said_of_whole_list = [&] {
-    if (!shift) return;
-    shift->blank_lines = blank_lines;
-    sink.ReportFirst(*shift);
-  };
-  // A line that ended at a CR without an LF, and where: the first half of
-  // a CR CR LF line end, if an empty line ended by CR LF follows.
-  bool lone_cr = false;
-  std::uint64_t lone_cr_line = 0, lone_cr_column = 0;
-  bool cr_cr_lf_reported = false;
-  bool utf16_told = false;
-  for (std::size_t entry = 1;; ++entry) {
-    if (entry > kTableSlots) {
-      Finding too_many = ListFinding(FindingKind::kTooMany, reader.line(), 1, entry);
-      too_many.blank = true;
-      // The entries the list holds in all, counted as the converter would
-      // read them on, so that a front end can show and split them.
-      ListEntry scratch;
-      BlankTest blank;
-      for (too_many.count = entry;; ++too_many.count) {
-        ForEachTextField(scratch, [&](const char*, auto& field) {
-          blank.Start();
-          LineInfo info = reader.ReadLine(field, &blank);
-          if (info.length == 0 && info.end != LineEnd::kCr) return;  // no line
-          blank_lines.Line(info.line, blank.blank());
-          too_many.blank = too_many.blank && blank.blank();
-        });
-        if (!reader.error().ok()) return reader.error();
-        if (reader.AtEnd()) break;
+// Reads the entries of a list, reporting what is found in each, and keeps
+// what the findings of the whole list need from one group to the next.
+class EntryWalk {
+ public:
+  EntryWalk(ListReader& reader, TextScanner& scanner, HoldingSink& sink)
+      : reader_(reader), scanner_(scanner), sink_(sink) {}
+
+  // Reads the list to its end, or to a failed read, whose error it returns.
+  platform::OsError Run() {
+    for (std::size_t entry = 1;; ++entry) {
+      if (entry > kTableSlots) return CountTheRest(entry);
+      if (entry == kHeldEntries + 1 && !shift_) sink_.Release();
+      Group group = ReadGroup(entry);
+      bool at_end = reader_.AtEnd();
+      if (!reader_.error().ok()) return reader_.error();
+      if (SaidInstead(entry, at_end)) return {};
+      if (group.blank_name && (group.text_after_name || !at_end) && !shift_) {
+        shift_ = ListFinding(FindingKind::kBlankLineGroups, group.first_line, 1, entry);
+        sink_.Hold();
       }
-      said_of_whole_list();
-      sink.Report(too_many);
-      scanner.ReportControlBytes();
-      scanner.ReportWholeText();
-      return {};
+      if (!at_end) continue;
+      if (group.lines == 0) {
+        sink_.Report(ListFinding(FindingKind::kEmptyList, group.first_line, 1, entry));
+      } else if (group.lines < kTextFields) {
+        Finding short_group = ListFinding(FindingKind::kShortGroup, group.first_line, 1, entry);
+        short_group.count = group.lines;
+        short_group.blank = group.blank;
+        sink_.Report(short_group);
+      }
+      break;
     }
-    if (entry == kHeldEntries + 1 && !shift) sink.Release();
-    std::uint64_t first_line = reader.line();
-    std::size_t lines = 0;
-    bool blank = false;
-    bool blank_name = false;
-    bool text_after_name = false;
+    SayOfTheWholeList();
+    return ReportAfterEndMark();
+  }
+
+ private:
+  // What the lines of one group were.
+  struct Group {
+    std::uint64_t first_line = 0;
+    std::size_t lines = 0;         // there: with text or a line end
+    bool blank = false;            // the first of them is empty
+    bool blank_name = false;       // the name is a blank line
+    bool text_after_name = false;  // a line after it holds text
+  };
+
+  // Reads the group of entry `entry`, its findings reported as each line
+  // ends.
+  Group ReadGroup(std::size_t entry) {
+    Group group;
+    group.first_line = reader_.line();
     ListEntry scratch;
     std::size_t index = 0;
     ForEachTextField(scratch, [&](const char* label, auto& field) {
       bool is_name = index++ == 0;
-      scanner.StartLine(reader.line(), entry, label, sizeof field.chars);
-      std::uint64_t start = reader.position();
-      LineInfo info = reader.ReadLine(field, &scanner);
-      scanner.EndLine(info.end);
-      std::uint64_t end_bytes = reader.position() - start - info.length;
-      if (info.end == LineEnd::kCr) scanner.KeepLineEnd(end_bytes);
+      scanner_.StartLine(reader_.line(), entry, label, sizeof field.chars);
+      std::uint64_t start = reader_.position();
+      LineInfo info = reader_.ReadLine(field, &scanner_);
+      scanner_.EndLine(info.end);
+      std::uint64_t end_bytes = reader_.position() - start - info.length;
       if (info.end == LineEnd::kCr) {
-        if (lone_cr && info.length == 0 && end_bytes == 2 && !cr_cr_lf_reported) {
-          cr_cr_lf_reported = true;
-          sink.Report(ListFinding(FindingKind::kCrCrLf, lone_cr_line, lone_cr_column, 0));
-        }
-        lone_cr = end_bytes == 1;
-        lone_cr_line = info.line;
-        lone_cr_column = info.length + 1;
+        scanner_.KeepLineEnd(end_bytes);
+        NoteCrEnd(info, end_bytes);
       }
-      if (info.length > info.kept) {
-        Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
-        cut.field = label;
-        cut.capacity = sizeof field.chars;
-        cut.count = info.length - info.kept;
-        cut.dropped_size = scanner.dropped_size();
-        std::memcpy(cut.dropped, scanner.dropped(), cut.dropped_size);
-        sink.Report(cut);
-      }
+      if (info.length > info.kept) ReportCut(info, entry, label, sizeof field.chars);
       // A line is there if it has text or a line end; the lines that the
       // end of the list cuts off read as empty.
       if (info.length > 0 || info.end == LineEnd::kCr) {
-        if (++lines == 1) blank = info.length == 0;
-        blank_lines.Line(info.line, scanner.blank());
+        if (++group.lines == 1) group.blank = info.length == 0;
+        blank_lines_.Line(info.line, scanner_.blank());
       }
       if (is_name) {
-        blank_name = info.length == info.kept &&
-                     IsBlankLine({reinterpret_cast<const char*>(field.chars), info.kept});
+        group.blank_name = info.length == info.kept &&
+                           IsBlankLine({reinterpret_cast<const char*>(field.chars), info.kept});
       } else if (info.length > 0) {
-        text_after_name = true;
+        group.text_after_name = true;
       }
     });
-    bool at_end = reader.AtEnd();
-    if (!reader.error().ok()) return reader.error();
-    // UTF-16 is told by the file's first bytes, once they are in, while
-    // the findings are still held.
-    bool tell_utf16 = !utf16_told && (scanner.StartKept() || at_end || entry == kHeldEntries);
-    utf16_told = utf16_told || tell_utf16;
-    if (std::optional<std::uint64_t> utf16 = tell_utf16 ? scanner.Utf16() : std::nullopt) {
-      // What UTF-16's bytes give the converter says nothing more.
-      sink.Discard();
+    return group;
+  }
+
+  // A line ended at a CR, `end_bytes` of line end with what follows it:
+  // an empty line ended by CR LF behind a CR alone is a CR CR LF line end.
+  void NoteCrEnd(const LineInfo& info, std::uint64_t end_bytes) {
+    if (lone_cr_ && info.length == 0 && end_bytes == 2 && !cr_cr_lf_reported_) {
+      cr_cr_lf_reported_ = true;
+      sink_.Report(ListFinding(FindingKind::kCrCrLf, lone_cr_line_, lone_cr_column_, 0));
+    }
+    lone_cr_ = end_bytes == 1;
+    lone_cr_line_ = info.line;
+    lone_cr_column_ = info.length + 1;
+  }
+
+  void ReportCut(const LineInfo& info, std::size_t entry, const char* label,
+                 std::size_t capacity) {
+    Finding cut = ListFinding(FindingKind::kCut, info.line, info.kept + 1, entry);
+    cut.field = label;
+    cut.capacity = capacity;
+    cut.count = info.length - info.kept;
+    cut.dropped_size = scanner_.dropped_size();
+    std::memcpy(cut.dropped, scanner_.dropped(), cut.dropped_size);
+    sink_.Report(cut);
+  }
+
+  // Whether the list is UTF-16 or a table of CSV, which is then reported
+  // alone, in place of what its bytes would give the converter. UTF-16 is
+  // told by the file's first bytes, once they are in, while the findings
+  // are still held.
+  bool SaidInstead(std::size_t entry, bool at_end) {
+    bool tell_utf16 = !utf16_told_ && (scanner_.StartKept() || at_end || entry == kHeldEntries);
+    utf16_told_ = utf16_told_ || tell_utf16;
+    if (std::optional<std::uint64_t> utf16 = tell_utf16 ? scanner_.Utf16() : std::nullopt) {
+      sink_.Discard();
       Finding finding = ListFinding(FindingKind::kUtf16, 1, 1, 0);
       finding.count = *utf16;
-      sink.ReportFirst(finding);
-      return {};
+      sink_.ReportFirst(finding);
+      return true;
     }
-    if (entry == 1 && scanner.Csv()) {
-      // Nor do a table's rows, read as lines.
-      sink.Discard();
-      sink.ReportFirst(ListFinding(FindingKind::kCsv, 1, 1, 0));
-      return {};
+    if (entry == 1 && scanner_.Csv()) {
+      sink_.Discard();
+      sink_.ReportFirst(ListFinding(FindingKind::kCsv, 1, 1, 0));
+      return true;
     }
-    if (blank_name && (text_after_name || !at_end) && !shift) {
-      shift = ListFinding(FindingKind::kBlankLineGroups, first_line, 1, entry);
-      sink.Hold();
-    }
-    if (!at_end) continue;
-    if (lines == 0) {
-      sink.Report(ListFinding(FindingKind::kEmptyList, first_line, 1, entry));
-    } else if (lines < kTextFields) {
-      Finding group = ListFinding(FindingKind::kShortGroup, first_line, 1, entry);
-      group.count = lines;
-      group.blank = blank;
-      sink.Report(group);
-    }
-    break;
+    return false;
   }
-  said_of_whole_list();
-  scanner.ReportControlBytes();
-  scanner.ReportWholeText();
-  if (reader.AtEndMark()) {
-    std::uint64_t line = reader.line(), column = reader.column();
-    TextScanner::AfterEndMark watcher(scanner, line, column);
-    std::uint64_t ignored = reader.CountBytesAfterEndMark(&watcher);
-    if (!reader.error().ok()) return reader.error();
+
+  // Counts the entries from `entry`, the first past the converter's
+  // table, as the converter would read them on, so that a front end can
+  // show and split them, and reports them as too many.
+  platform::OsError CountTheRest(std::size_t entry) {
+    Finding too_many = ListFinding(FindingKind::kTooMany, reader_.line(), 1, entry);
+    too_many.blank = true;
+    ListEntry scratch;
+    BlankTest blank;
+    for (too_many.count = entry;; ++too_many.count) {
+      ForEachTextField(scratch, [&](const char*, auto& field) {
+        blank.Start();
+        LineInfo info = reader_.ReadLine(field, &blank);
+        if (info.length == 0 && info.end != LineEnd::kCr) return;  // no line
+        blank_lines_.Line(info.line, blank.blank());
+        too_many.blank = too_many.blank && blank.blank();
+      });
+      if (!reader_.error().ok()) return reader_.error();
+      if (reader_.AtEnd()) break;
+    }
+    SayOfTheBlankLines();
+    sink_.Report(too_many);
+    scanner_.ReportControlBytes();
+    scanner_.ReportWholeText();
+    return {};
+  }
+
+  // The findings that wait for the whole list to be read.
+  void SayOfTheWholeList() {
+    SayOfTheBlankLines();
+    scanner_.ReportControlBytes();
+    scanner_.ReportWholeText();
+  }
+
+  // Blank lines between the groups, found at the first, reported once the
+  // whole list tells where its blank lines stand.
+  void SayOfTheBlankLines() {
+    if (!shift_) return;
+    shift_->blank_lines = blank_lines_;
+    sink_.ReportFirst(*shift_);
+  }
+
+  // The bytes behind the end mark, which the converter never reads.
+  platform::OsError ReportAfterEndMark() {
+    if (!reader_.AtEndMark()) return {};
+    std::uint64_t line = reader_.line(), column = reader_.column();
+    TextScanner::AfterEndMark watcher(scanner_, line, column);
+    std::uint64_t ignored = reader_.CountBytesAfterEndMark(&watcher);
+    if (!reader_.error().ok()) return reader_.error();
     if (ignored > 0) {
       Finding rest = ListFinding(FindingKind::kAfterEndMark, line, column, 0);
       rest.count = ignored;
-      sink.Report(rest);
+      sink_.Report(rest);
     }
+    return {};
   }
-  return {};
-}
+
+  ListReader& reader_;
+  TextScanner& scanner_;
+  HoldingSink& sink_;
+  // Blank lines between the groups, found at the first; the findings after
+  // it wait for the report of it.
+  std::optional<Finding> shift_;
+  BlankLines blank_lines_;
+  // A line that ended at a CR without an LF, and where: the first half of
+  // a CR CR LF line end, if an empty line ended by CR LF follows.
+  bool lone_cr_ = false;
+  std::uint64_t lone_cr_line_ = 0, lone_cr_column_ = 0;
+  bool cr_cr_lf_reported_ = false;
+  bool utf16_told_ = false;
+};
 
 }  // namespace
 
@@ -802,7 +856,7 @@ platform::OsError CheckList(platform::FileHandle list, FindingSink& final_sink) 
   ListReader reader(list, buffer->bytes);
   HoldingSink sink(final_sink);
   TextScanner scanner(sink);
-  platform::OsError error = ReadEntries(reader, scanner, sink);
+  platform::OsError error = EntryWalk(reader, scanner, sink).Run();
   sink.Release();
   return error;
 }
