@@ -1,6 +1,8 @@
 #include "companions/kinds.h"
 
 #include <array>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -84,20 +86,43 @@ constexpr KindName kNames[] = {
   {"written", {}, I::kWritten, S::kNote},
 };
 
-// The names of the kinds of one enumeration, by kind, from the table. The
-// table must name each kind once, and nothing else: a kind without its
-// name, or with two, stops the build here.
+// Whether the table names each kind of one enumeration, of `count`, once,
+// and no kind beyond them.
+template <class Kind>
+constexpr bool NamesEachOnce(std::optional<Kind> KindName::*kind, std::size_t count) {
+  for (std::size_t at = 0; at < count; ++at) {
+    std::size_t rows = 0;
+    for (const KindName& row : kNames) {
+      rows += row.*kind && static_cast<std::size_t>(*(row.*kind)) == at;
+    }
+    if (rows != 1) return false;
+  }
+  for (const KindName& row : kNames) {
+    if (row.*kind && static_cast<std::size_t>(*(row.*kind)) >= count) return false;
+  }
+  return true;
+}
+// Whether no two rows have one name: a name the two share is one row.
+constexpr bool NamesDistinct() {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kNames); ++j) {
+      if (std::string_view(kNames[i].name) == kNames[j].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(NamesDistinct(), "each name must be in the table once");
+static_assert(NamesEachOnce(&KindName::finding, kFindingKinds),
+              "the table must name each kind of finding once");
+static_assert(NamesEachOnce(&KindName::message, kImportKinds),
+              "the table must name each kind of message once");
+
+// The names of the kinds of one enumeration, by kind, from the table.
 template <class Kind, std::size_t kCount>
 constexpr std::array<const char*, kCount> NamesOf(std::optional<Kind> KindName::*kind) {
   std::array<const char*, kCount> names{};
   for (const KindName& row : kNames) {
-    if (!(row.*kind)) continue;
-    auto at = static_cast<std::size_t>(*(row.*kind));
-    if (at >= kCount || names[at] != nullptr) throw "a kind beyond the last, or named twice";
-    names[at] = row.name;
-  }
-  for (const char* name : names) {
-    if (name == nullptr) throw "a kind without a name";
+    if (row.*kind) names[static_cast<std::size_t>(*(row.*kind))] = row.name;
   }
   return names;
 }
