@@ -33,7 +33,7 @@ std::string Octal(std::uint32_t mode) {
 // Writes all of `data` to `file`.
 platform::WriteOutcome WriteTo(platform::FileHandle file, std::string_view data) {
   platform::Block block{data.data(), data.size()};
-  return platform::WriteAll(file, &block, 1);
+  return platform::WriteAll(platform::CurrentToolOs(), file, &block, 1);
 }
 
 // Writes all of `data`, a list, to `file`, a stream or a device, through

@@ -9,7 +9,6 @@
 
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
-#include "common/console.h"
 #include "common/device_gate.h"
 #include "common/terminal_controls.h"
 #include "platform/error_text.h"
@@ -281,7 +280,7 @@ bool WriteOutOrSay(std::string_view program, std::string_view text, Output form)
   }
   platform::WriteOutcome outcome =
       form == Output::kBytes
-          ? ConsoleWriteNow(text)
+          ? platform::WriteAllToStdout(os, text.data(), text.size())
           : platform::WriteAllThrough(text.data(), text.size(), [&](const void* data,
                                                                     std::size_t size) {
               return os.WriteStdoutText(data, size);

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
 #include "platform/tool_os.h"
+#include "platform/write_all.h"
 
 struct ToolArgs {
   // Options given with a value, as `--name VALUE` or `--name=VALUE`.

@@ -1,80 +1,60 @@
 #include "common/console.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "common/device_gate.h"
 #include "common/fatal_stop.h"
-#include "platform/write_all.h"
 
-namespace {
-
-// Large enough for the "Found: " lines of a full table and "Done!".
-constexpr std::size_t kBufferSize = 16 * 1024;
-char buffer[kBufferSize];
-std::size_t held = 0;
-// Whether a text went out with a '?' in the place of what a device acts on.
-bool masked = false;
-
-platform::WriteOutcome WriteHeld() {
-  platform::WriteOutcome outcome = platform::WriteAllToStdout(buffer, held);
-  held = 0;
+platform::WriteOutcome Console::WriteHeld() {
+  platform::WriteOutcome outcome = platform::WriteAllToStdout(os_, buffer_, held_);
+  held_ = 0;
   return outcome;
 }
 
-}  // namespace
-
-void ConsoleDiscard() { held = 0; }
-
-int ConsoleFlush() {
+int Console::Flush() {
   platform::WriteOutcome outcome = WriteHeld();
   return outcome.ok() ? 0 : platform::ExitCodeFor(outcome);
 }
 
-platform::WriteOutcome ConsoleWriteNow(std::string_view text) {
-  platform::WriteOutcome outcome = WriteHeld();
-  return outcome.ok() ? platform::WriteAllToStdout(text.data(), text.size()) : outcome;
-}
-
-void ConsoleWrite(std::string_view text) {
-  if (text.size() > kBufferSize - held) {
-    ConsoleFlush();
+void Console::Write(std::string_view text) {
+  if (text.size() > kBufferSize - held_) {
+    Flush();
     if (text.size() > kBufferSize) {
-      platform::WriteAllToStdout(text.data(), text.size());
+      platform::WriteAllToStdout(os_, text.data(), text.size());
       return;
     }
   }
-  std::memcpy(buffer + held, text.data(), text.size());
-  held += text.size();
+  std::memcpy(buffer_ + held_, text.data(), text.size());
+  held_ += text.size();
 }
 
-void ConsoleWriteLine(std::string_view text) {
-  ConsoleWrite(text);
-  ConsoleWrite("\r\n");
+void Console::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
 }
 
-void ConsoleWriteShownLine(std::string_view text, platform::Device device) {
-  if (device == platform::Device::kNone) return ConsoleWriteLine(text);
-  bool shown_masked = PassGate(text, device, [](char c) {
-    if (held == kBufferSize) ConsoleFlush();
-    buffer[held++] = c;
+void Console::WriteShownLine(std::string_view text, platform::Device device) {
+  if (device == platform::Device::kNone) return WriteLine(text);
+  bool shown_masked = PassGate(text, device, [this](char c) {
+    if (held_ == kBufferSize) Flush();
+    buffer_[held_++] = c;
   });
-  masked = masked || shown_masked;
-  ConsoleWrite("\r\n");
-  ConsoleFlush();
+  masked_ = masked_ || shown_masked;
+  Write("\r\n");
+  Flush();
 }
 
-void ConsoleSayMasked() {
-  if (!masked) return;
-  masked = false;
+void Console::SayMasked() {
+  if (!masked_) return;
+  masked_ = false;
   constexpr std::string_view kNote =
       "Bytes of names that this device would act on are shown as ?; "
       "BBSLIST.INF holds them as they are.\r\n";
   // Unchecked, as the lines it is about: a terminal takes it in one write.
-  platform::CurrentOs().WriteStderr(kNote.data(), kNote.size());
+  os_.WriteStderr(kNote.data(), kNote.size());
 }
 
-void ConsoleWriteCheckedLine(std::string_view text, CheckSite site) {
-  ConsoleWriteLine(text);
-  if (int code = ConsoleFlush(); code != 0) FatalStop(code, site);
+void Console::WriteCheckedLine(std::string_view text, CheckSite site) {
+  WriteLine(text);
+  if (int code = Flush(); code != 0) FatalStop(*this, code, site);
 }

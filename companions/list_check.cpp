@@ -21,6 +21,7 @@
 #include "companions/csv_header.h"
 #include "companions/messages.h"
 #include "list/list_bytes.h"
+#include "platform/tool_os.h"
 
 namespace {
 
@@ -853,7 +854,7 @@ class EntryWalk {
 
 platform::OsError CheckList(platform::FileHandle list, FindingSink& final_sink) {
   auto buffer = std::unique_ptr<ListReadBuffer>(new ListReadBuffer);
-  ListReader reader(list, buffer->bytes);
+  ListReader reader(platform::CurrentToolOs(), list, buffer->bytes);
   HoldingSink sink(final_sink);
   TextScanner scanner(sink);
   platform::OsError error = EntryWalk(reader, scanner, sink).Run();

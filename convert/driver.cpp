@@ -1,28 +1,24 @@
-#include "convert/driver.h"
-
-#include "common/console.h"
+// The driver: the run as one fixed sequence, and the two messages that
+// frame it.
 #include "common/fatal_stop.h"
-#include "convert/read_list.h"
-#include "convert/record_writer.h"
-#include "list/list_entry.h"
-#include "list/list_reader.h"
-#include "platform/os.h"
+#include "convert/conversion.h"
 
-void RunConversion() {
-  platform::Os& os = platform::CurrentOs();
+Conversion::Conversion(platform::Os& os) : os(os), console(os), EntryTable(os) {}
+
+void Conversion::Run() {
   os.CatchBreak();
 
   // The only place where a missing or unreadable list is reported.
   platform::OpenResult list = os.OpenForReading(kListFileName);
   if (!list.error.ok()) {
-    ConsoleWriteCheckedLine(
+    console.WriteCheckedLine(
         "Please make sure that BBSLIST.DAT is in the current directory",
         kSiteMissingListMessage);
-    EndRun(1);
+    EndRun(console, 1);
   }
   platform::OsError closed = os.Close(list.file);
   if (!closed.ok()) {
-    FatalStop(platform::ExitCodeFor(closed, platform::Transfer::kWrite),
+    FatalStop(console, platform::ExitCodeFor(closed, platform::Transfer::kWrite),
               kSiteListTestClose);
   }
 
@@ -31,6 +27,6 @@ void RunConversion() {
   WriteRecordFile();
   ReleaseList();
 
-  ConsoleWriteCheckedLine("Done!", kSiteDoneMessage);
-  EndRun(0);
+  console.WriteCheckedLine("Done!", kSiteDoneMessage);
+  EndRun(console, 0);
 }

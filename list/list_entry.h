@@ -1,5 +1,4 @@
-// One entry of the list as the 512-byte record that BBSLIST.INF holds, and
-// the table of the entries of a run.
+// One entry of the list as the 512-byte record that BBSLIST.INF holds.
 //
 // The bytes of a ListEntry in memory are exactly the bytes of a record: the
 // reader fills them in place and the writer writes them unchanged. Every
@@ -10,8 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/entry_store.h"
 
 // A text of at most N one-byte characters: a length byte, then room for N
 // characters. Bytes behind the text stay zero in every record we make.
@@ -35,6 +32,7 @@ struct ListEntry {
 };
 
 inline constexpr std::size_t kRecordSize = 512;
+// The most entries a list may hold: the slots of the MS-DOS programs' table.
 inline constexpr std::size_t kTableSlots = 512;
 
 static_assert(sizeof(ListEntry) == kRecordSize);
@@ -100,22 +98,3 @@ inline void SetValue(ListEntry& entry, std::uint16_t value) {
   entry.Value[0] = static_cast<std::uint8_t>(value & 0xFF);
   entry.Value[1] = static_cast<std::uint8_t>(value >> 8);
 }
-
-// Slots 1 to 512; slot k is slot k - 1 of the store. Only slots 1 to
-// EntryCount hold entries.
-extern platform::EntryStore EntryTable;
-extern std::uint16_t EntryCount;
-
-// Makes the table with all its slots empty; a failure is the fatal stop 203.
-void CreateEntryTable();
-
-// Puts a fresh, all-zero entry into slot `slot` and returns it to be filled;
-// a failure is the fatal stop 203. KeepEntry(slot) keeps what was filled.
-ListEntry& NewEntry(std::size_t slot);
-void KeepEntry(std::size_t slot);
-
-// A copy of the entry in slot `slot`.
-ListEntry EntryAt(std::size_t slot);
-
-// Releases the entries of slots 1 to EntryCount in order, then the table.
-void ReleaseList();

@@ -1,4 +1,4 @@
-// The reading pass over BBSLIST.DAT, and the line reader under it.
+// The line reader that every program reads a list with.
 //
 // The list is a stream of bytes in lines. A line ends at CR, and an LF right
 // behind that CR belongs to the line end; an LF anywhere else is text. The
@@ -64,8 +64,9 @@ class LineWatcher {
 // list where it happened; error() tells.
 class ListReader {
  public:
-  ListReader(platform::FileHandle file, std::span<std::uint8_t> buffer)
-      : file_(file), buffer_(buffer.data()), buffer_size_(buffer.size()) {}
+  // Reads `file` through `os`.
+  ListReader(platform::Os& os, platform::FileHandle file, std::span<std::uint8_t> buffer)
+      : os_(&os), file_(file), buffer_(buffer.data()), buffer_size_(buffer.size()) {}
 
   // Reads a list held whole in memory: the bytes are the one buffer there
   // is, and nothing is ever read into it.
@@ -139,6 +140,7 @@ class ListReader {
   bool Fill();
   platform::FileOffset offset() const { return consumed_ + position_; }
 
+  platform::Os* os_ = nullptr;  // none for a list held whole in memory
   platform::FileHandle file_;
   std::uint8_t* buffer_;
   std::size_t buffer_size_;
@@ -159,7 +161,7 @@ class ListReader {
 inline bool ListReader::Fill() {
   if (position_ < end_) return true;
   if (file_ended_) return false;
-  platform::IoResult got = platform::CurrentOs().Read(file_, buffer_, buffer_size_);
+  platform::IoResult got = os_->Read(file_, buffer_, buffer_size_);
   consumed_ += end_;
   position_ = 0;
   end_ = got.bytes;

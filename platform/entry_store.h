@@ -15,6 +15,12 @@ namespace platform {
 
 class EntryStore {
  public:
+  // A store that takes its memory from `os` and writes through it; it holds
+  // nothing until Open.
+  explicit EntryStore(Os& os) : os_(os) {}
+  EntryStore(const EntryStore&) = delete;
+  EntryStore& operator=(const EntryStore&) = delete;
+
   // Makes the table for `slots` blocks of `block_size` bytes, every slot
   // empty. Returns false when its memory cannot be had.
   bool Open(std::size_t slots, std::size_t block_size);
@@ -26,9 +32,6 @@ class EntryStore {
   // Keeps in slot `slot` what the caller wrote where Start said.
   void Keep(std::size_t slot);
 
-  // Copies the block of slot `slot` into the `block_size` bytes at `out`.
-  void CopyOut(std::size_t slot, void* out) const;
-
   // Writes the blocks of slots 0 to count - 1 to `file`, in slot order,
   // and nothing else; a break from the keyboard is looked for before each
   // write.
@@ -39,6 +42,7 @@ class EntryStore {
   void Close(std::size_t count);
 
  private:
+  Os& os_;
   void* table_ = nullptr;  // what the platform keeps for each slot
   std::size_t block_size_ = 0;
 };

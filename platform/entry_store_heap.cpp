@@ -13,7 +13,7 @@ constexpr std::size_t kGathered = 512;
 }  // namespace
 
 bool EntryStore::Open(std::size_t slots, std::size_t block_size) {
-  void* table = CurrentOs().Allocate(slots * sizeof(void*));
+  void* table = os_.Allocate(slots * sizeof(void*));
   if (table == nullptr) return false;
   std::memset(table, 0, slots * sizeof(void*));
   table_ = table;
@@ -22,7 +22,7 @@ bool EntryStore::Open(std::size_t slots, std::size_t block_size) {
 }
 
 void* EntryStore::Start(std::size_t slot) {
-  void* block = CurrentOs().Allocate(block_size_);
+  void* block = os_.Allocate(block_size_);
   if (block == nullptr) return nullptr;
   std::memset(block, 0, block_size_);
   static_cast<void**>(table_)[slot] = block;
@@ -31,34 +31,28 @@ void* EntryStore::Start(std::size_t slot) {
 
 void EntryStore::Keep(std::size_t) {}  // filled in place already
 
-void EntryStore::CopyOut(std::size_t slot, void* out) const {
-  std::memcpy(out, static_cast<void* const*>(table_)[slot], block_size_);
-}
-
 WriteOutcome EntryStore::WriteOut(FileHandle file, std::size_t count) {
   // The entries' own blocks go out as they are, gathered into as few writes
   // as the system takes; no image of the file is built.
   Block blocks[kGathered];
   void** table = static_cast<void**>(table_);
-  Os& os = CurrentOs();
   for (std::size_t first = 0; first < count; first += kGathered) {
     std::size_t gathered = count - first < kGathered ? count - first : kGathered;
-    os.PollBreak();
+    os_.PollBreak();
     for (std::size_t i = 0; i < gathered; ++i) blocks[i] = {table[first + i], block_size_};
-    WriteOutcome outcome = WriteAll(file, blocks, gathered);
+    WriteOutcome outcome = WriteAll(os_, file, blocks, gathered);
     if (!outcome.ok()) return outcome;
   }
   return {};
 }
 
 void EntryStore::Close(std::size_t count) {
-  Os& os = CurrentOs();
   void** table = static_cast<void**>(table_);
   for (std::size_t slot = 0; slot < count; ++slot) {
-    os.Release(table[slot]);
+    os_.Release(table[slot]);
     table[slot] = nullptr;
   }
-  os.Release(table_);
+  os_.Release(table_);
   table_ = nullptr;
 }
 

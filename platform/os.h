@@ -1,9 +1,10 @@
 // The operating-system services the converter needs, behind one small
 // interface: plain files in the current directory, standard output, heap
-// memory, the exit status and the keyboard break. The program reaches the
-// operating system only through the Os that CurrentOs() returns, so tests can
-// put a double in its place. What the companion programs ask beyond it is
-// ToolOs (platform/tool_os.h), which a platform without them need not have.
+// memory, the exit status and the keyboard break. The converter reaches the
+// operating system only through the Os its run is made with, so that a test
+// makes a run with a double in its place. What the companion programs ask
+// beyond it is ToolOs (platform/tool_os.h), which a platform without them
+// need not have.
 #pragma once
 
 #include <cstddef>
@@ -129,14 +130,7 @@ class Os {
   [[noreturn]] virtual void Exit(int status) = 0;
 };
 
-// The operating system the program talks to: the native one unless a test
-// has put another in its place with UseOs.
-Os& CurrentOs();
-// Puts `os` in place of the native operating system; nullptr restores it.
-void UseOs(Os* os);
+// The operating system the program runs on.
 Os& NativeOs();
-
-// Ends the process through the current operating system.
-[[noreturn]] void EndProcess(int status);
 
 }  // namespace platform

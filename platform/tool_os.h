@@ -132,9 +132,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The operating system the companions talk to: the native one unless a
 // test has put another in its place with UseToolOs.
 ToolOs& CurrentToolOs();
-// Puts `os` in place of the native operating system, for the companions and
-// the converter alike; nullptr restores it.
+// Puts `os` in place of the native operating system; nullptr restores it.
 void UseToolOs(ToolOs* os);
 ToolOs& NativeToolOs();
+
+// Ends the process through the operating system the companions talk to.
+[[noreturn]] void EndProcess(int status);
 
 }  // namespace platform

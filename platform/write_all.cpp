@@ -2,15 +2,13 @@
 
 namespace platform {
 
-WriteOutcome WriteAll(FileHandle file, Block* blocks, std::size_t count) {
-  Os& os = CurrentOs();
+WriteOutcome WriteAll(Os& os, FileHandle file, Block* blocks, std::size_t count) {
   return detail::WriteEach(blocks, blocks + count, [&](const Block* from, std::size_t left) {
     return os.WriteBlocks(file, from, left);
   });
 }
 
-WriteOutcome WriteAllToStdout(const void* data, std::size_t size) {
-  Os& os = CurrentOs();
+WriteOutcome WriteAllToStdout(Os& os, const void* data, std::size_t size) {
   return WriteAllThrough(data, size, [&](const void* from, std::size_t left) {
     return os.WriteStdout(from, left);
   });

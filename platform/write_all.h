@@ -56,12 +56,13 @@ WriteOutcome WriteAllThrough(const void* data, std::size_t size, Write&& write) 
   });
 }
 
-// Writes the `count` blocks to `file` in order, gathered into as few calls
-// as the system takes. `blocks` is used up: on return it tells nothing.
-WriteOutcome WriteAll(FileHandle file, Block* blocks, std::size_t count);
+// Writes the `count` blocks to `file` through `os` in order, gathered into
+// as few calls as the system takes. `blocks` is used up: on return it tells
+// nothing.
+WriteOutcome WriteAll(Os& os, FileHandle file, Block* blocks, std::size_t count);
 
-// Writes the `size` bytes at `data` to standard output.
-WriteOutcome WriteAllToStdout(const void* data, std::size_t size);
+// Writes the `size` bytes at `data` to the standard output of `os`.
+WriteOutcome WriteAllToStdout(Os& os, const void* data, std::size_t size);
 
 // The exit code of a write that failed: kShortWriteCode for one that stored
 // nothing, and otherwise the code of the system's error.

@@ -10,7 +10,6 @@ add_library(dos_base OBJECT
 # The DOS layer under the converter, and above it the converter's own
 # libraries, as object files: what BBSLIST.COM is made of beside its main.
 add_library(bbslist_platform OBJECT
-  platform/os.cpp
   platform/write_all.cpp
   platform/dos/entry_store_dos.cpp
   platform/dos/os_dos.cpp

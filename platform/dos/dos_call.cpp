@@ -81,21 +81,4 @@ void CopyToSegment(std::uint16_t segment, const void* from, std::size_t size) {
       : "di", "memory");
 }
 
-void CopyFromSegment(void* to, std::uint16_t segment, std::size_t size) {
-  std::uint16_t dwords = static_cast<std::uint16_t>(size / 4);
-  std::uint16_t bytes = static_cast<std::uint16_t>(size % 4);
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %[segment], %%ds\n\t"
-      "xorw %%si, %%si\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movw %[bytes], %%cx\n\t"
-      "rep movsb\n\t"
-      "popw %%ds"
-      : "+D"(to), "+c"(dwords)
-      : [segment] "r"(segment), [bytes] "r"(bytes)
-      : "si", "memory");
-}
-
 }  // namespace platform::dos

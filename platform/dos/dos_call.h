@@ -71,9 +71,8 @@ inline std::uint16_t OffsetOf(const void* at) {
 }
 
 // Copies `size` bytes from the program's segment to the start of the
-// memory at `segment`, and back.
+// memory at `segment`.
 void CopyToSegment(std::uint16_t segment, const void* from, std::size_t size);
-void CopyFromSegment(void* to, std::uint16_t segment, std::size_t size);
 
 // The function numbers of the calls the platform makes, in AH.
 enum Function : std::uint8_t {

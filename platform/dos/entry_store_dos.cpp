@@ -116,15 +116,10 @@ void EntryStore::Keep(std::size_t slot) {
   dos::CopyToSegment(SegmentOf(slot, block_size_), filling, block_size_);
 }
 
-void EntryStore::CopyOut(std::size_t slot, void* out) const {
-  dos::CopyFromSegment(out, SegmentOf(slot, block_size_), block_size_);
-}
-
 WriteOutcome EntryStore::WriteOut(FileHandle file, std::size_t count) {
-  Os& os = CurrentOs();
   std::size_t per_write = kMostWrite / block_size_;
   for (std::size_t first = 0, records; first < count; first += records) {
-    os.PollBreak();
+    os_.PollBreak();
     // As many as one write takes, of one block.
     std::size_t end = EndOf(first);
     if (end > count) end = count;

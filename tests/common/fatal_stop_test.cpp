@@ -21,9 +21,10 @@ TEST(FatalStop, WritesOutHeldOutputThenItsLine) {
                         Case{255, {0x0000, 0xFFFF}, "Runtime error 255 at 0000:FFFF.\r\n"}}) {
     MemoryOs files;
     FaultOs os(files);
-    std::optional<int> status = RunWith(os, [&] {
-      ConsoleWriteLine("Found: held back");
-      FatalStop(c.code, c.site);
+    Console console(os);
+    std::optional<int> status = RunCatchingExit(os, [&] {
+      console.WriteLine("Found: held back");
+      FatalStop(console, c.code, c.site);
     });
     EXPECT_EQ(status, c.code);
     EXPECT_EQ(os.console, std::string("Found: held back\r\n") + c.line);
@@ -34,8 +35,9 @@ TEST(Console, CheckedLineStopsWhenStandardOutputFails) {
   MemoryOs files;
   FaultOs os(files);
   os.Plan({Op::kStdout, 1, Fault::kDiskFull});
+  Console console(os);
   std::optional<int> status =
-      RunWith(os, [] { ConsoleWriteCheckedLine("Done!", {0x0001, 0x0030}); });
+      RunCatchingExit(os, [&] { console.WriteCheckedLine("Done!", {0x0001, 0x0030}); });
   EXPECT_EQ(status, 101);
   // The failed write took the held line with it; only the stop's line is left.
   EXPECT_EQ(os.console, "Runtime error 101 at 0001:0030.\r\n");
@@ -45,12 +47,17 @@ TEST(Console, ContinuesAShortWriteAndStopsOnAnEmptyOne) {
   MemoryOs files;
   FaultOs short_os(files);
   short_os.Plan({Op::kStdout, 1, Fault::kIoFault, true, 2});
-  EXPECT_FALSE(RunWith(short_os, [] { ConsoleWriteCheckedLine("Done!", {1, 0x30}); }));
+  Console short_console(short_os);
+  EXPECT_FALSE(
+      RunCatchingExit(short_os, [&] { short_console.WriteCheckedLine("Done!", {1, 0x30}); }));
   EXPECT_EQ(short_os.console, "Done!\r\n");
 
   FaultOs empty_os(files);
   empty_os.Plan({Op::kStdout, 1, Fault::kIoFault, true, 0});
-  EXPECT_EQ(RunWith(empty_os, [] { ConsoleWriteCheckedLine("Done!", {1, 0x30}); }), 101);
+  Console empty_console(empty_os);
+  EXPECT_EQ(
+      RunCatchingExit(empty_os, [&] { empty_console.WriteCheckedLine("Done!", {1, 0x30}); }),
+      101);
 }
 
 TEST(Console, PassesTextLongerThanItsBufferUnchanged) {
@@ -58,10 +65,11 @@ TEST(Console, PassesTextLongerThanItsBufferUnchanged) {
   FaultOs os(files);
   std::string long_text(40000, 'x');
   long_text[123] = '\0';
-  RunWith(os, [&] {
-    ConsoleWrite("a");
-    ConsoleWrite(long_text);
-    ConsoleWriteCheckedLine("z", {1, 0x30});
+  Console console(os);
+  RunCatchingExit(os, [&] {
+    console.Write("a");
+    console.Write(long_text);
+    console.WriteCheckedLine("z", {1, 0x30});
   });
   EXPECT_EQ(os.console, "a" + long_text + "z\r\n");
 }
@@ -71,9 +79,10 @@ TEST(Console, UncheckedOutputThatFailsDoesNotStop) {
   MemoryOs files;
   FaultOs os(files);
   os.Plan({Op::kStdout, 1, Fault::kDiskFull});
-  std::optional<int> status = RunWith(os, [] {
-    for (int i = 0; i < 2000; ++i) ConsoleWriteLine("Found: unchecked line");
-    ConsoleWriteCheckedLine("Done!", {1, 0x30});
+  Console console(os);
+  std::optional<int> status = RunCatchingExit(os, [&] {
+    for (int i = 0; i < 2000; ++i) console.WriteLine("Found: unchecked line");
+    console.WriteCheckedLine("Done!", {1, 0x30});
   });
   EXPECT_FALSE(status.has_value());
   EXPECT_GE(os.Calls(Op::kStdout), 2);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "convert/conversion.h"
 #include "list/list_entry.h"
 #include "list/list_reader.h"
 #include "tests/doubles/expected_record.h"
@@ -15,21 +17,23 @@
 
 namespace {
 
-// Fills the table with entries named "E1", "E2" ... and writes the file.
+// Fills the table of a fresh run with entries named "E1", "E2" ... and
+// writes the file.
 std::optional<int> WriteEntries(FaultOs& os, int count) {
-  return RunWith(os, [&] {
-    CreateEntryTable();
+  auto run = std::make_unique<Conversion>(os);
+  return RunCatchingExit(os, [&] {
+    run->CreateEntryTable();
     for (int slot = 1; slot <= count; ++slot) {
-      ListEntry& entry = NewEntry(slot);
+      ListEntry& entry = run->NewEntry(slot);
       std::string name("E");
       name += std::to_string(slot);
       entry.Name.length = static_cast<std::uint8_t>(name.size());
       std::memcpy(entry.Name.chars, name.data(), name.size());
-      KeepEntry(slot);
-      EntryCount = static_cast<std::uint16_t>(slot);
+      run->KeepEntry(slot);
+      run->EntryCount = static_cast<std::uint16_t>(slot);
     }
-    WriteRecordFile();
-    ReleaseList();
+    run->WriteRecordFile();
+    run->ReleaseList();
   });
 }
 

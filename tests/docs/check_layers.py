@@ -14,7 +14,7 @@ import sys
 MAY_INCLUDE = {
     "platform": set(),
     "common": {"platform"},
-    "list": {"common", "platform"},
+    "list": {"platform"},
     "convert": {"list", "common", "platform"},
     "charset": {"common"},
     "companions": {"charset", "list", "common", "platform"},

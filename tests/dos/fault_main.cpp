@@ -23,8 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/driver.h"
+#include "convert/conversion.h"
 #include "platform/dos/dos_call.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -181,5 +182,6 @@ void FaultyDos(Registers& r) {
 int main() {
   ReadFaults();
   platform::dos::UseDosCall(FaultyDos);
-  RunConversion();
+  static Conversion run(platform::NativeOs());
+  run.Run();
 }

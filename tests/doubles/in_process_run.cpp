@@ -1,35 +1,38 @@
 #include "tests/doubles/in_process_run.h"
 
-#include "common/console.h"
-#include "convert/driver.h"
-#include "convert/read_list.h"
+#include <cstring>
+#include <memory>
+
+#include "convert/conversion.h"
+#include "convert/record_writer.h"
 #include "list/list_entry.h"
 #include "list/list_reader.h"
 #include "tests/doubles/memory_os.h"
 #include "tests/doubles/process_exit.h"
 
-std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
-  platform::UseToolOs(&os);
+std::optional<int> RunCatchingExit(FaultOs& os, const std::function<void()>& body) {
   std::optional<int> status;
   try {
     body();
   } catch (const ProcessExit& exit) {
     status = exit.status;
   }
+  // What the run held went with the process; a run that ended there took
+  // its files and memory with it.
+  if (status) os.CleanUp();
+  return status;
+}
+
+std::optional<int> RunWith(FaultOs& os, const std::function<void()>& body) {
+  platform::UseToolOs(&os);
+  std::optional<int> status = RunCatchingExit(os, body);
   platform::UseToolOs(nullptr);
-  if (status) {
-    // The table and the held output went with the process; forget them as
-    // the next run would.
-    EntryTable = platform::EntryStore{};
-    EntryCount = 0;
-    ConsoleDiscard();
-    os.CleanUp();
-  }
   return status;
 }
 
 int RunConversionWith(FaultOs& os) {
-  return RunWith(os, [] { RunConversion(); }).value_or(-1);
+  auto run = std::make_unique<Conversion>(os);
+  return RunCatchingExit(os, [&] { run->Run(); }).value_or(-1);
 }
 
 ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size) {
@@ -37,15 +40,21 @@ ReadOutcome ReadListFromMemory(const std::string& list, std::size_t read_size) {
   files.files[kListFileName] = list;
   files.read_size = read_size;
   FaultOs os(files);
+  auto run = std::make_unique<Conversion>(os);
   ReadOutcome outcome;
-  outcome.status = RunWith(os, [&] {
-    CreateEntryTable();
-    ReadList();
-    for (std::size_t slot = 1; slot <= EntryCount; ++slot) outcome.entries.push_back(EntryAt(slot));
-    ReleaseList();
-    ConsoleFlush();
+  outcome.status = RunCatchingExit(os, [&] {
+    run->CreateEntryTable();
+    run->ReadList();
+    run->WriteRecordFile();
+    run->ReleaseList();
+    run->console.Flush();
   });
   outcome.console = os.console;
+  if (!outcome.status) {
+    const std::string& records = files.files[kRecordFileName];
+    outcome.entries.resize(records.size() / kRecordSize);
+    std::memcpy(outcome.entries.data(), records.data(), outcome.entries.size() * kRecordSize);
+  }
   return outcome;
 }
 

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "convert/read_list.h"
+#include "convert/conversion.h"
 #include "tests/doubles/expected_record.h"
 #include "tests/doubles/fault_os.h"
 #include "tests/doubles/in_process_run.h"
@@ -149,11 +150,12 @@ TEST(ListReader, KeepsEveryLengthOfEveryField) {
 TEST(ListReader, NoListMeansNoEntriesAndNoOutput) {
   MemoryOs files;
   FaultOs os(files);
-  std::optional<int> status = RunWith(os, [] {
-    CreateEntryTable();
-    ReadList();
-    EXPECT_EQ(EntryCount, 0);
-    ReleaseList();
+  auto run = std::make_unique<Conversion>(os);
+  std::optional<int> status = RunCatchingExit(os, [&] {
+    run->CreateEntryTable();
+    run->ReadList();
+    EXPECT_EQ(run->EntryCount, 0);
+    run->ReleaseList();
   });
   EXPECT_FALSE(status.has_value());
   EXPECT_EQ(os.console, "");
