@@ -159,6 +159,23 @@ TEST(Faults, EachCheckedOperation) {
   }
 }
 
+// Each run holds its own table and its own held-back output: a run that a
+// break ends with three entries made and their lines held back leaves the
+// next run in the same process nothing of them.
+TEST(Faults, ARunCutShortLeavesTheNextRunNothing) {
+  ScratchDir dir;
+  dir.Write("BBSLIST.DAT", kList);
+  FaultOs cut(platform::NativeToolOs());
+  cut.Plan({Op::kPollBreak, 4});
+  ASSERT_EQ(RunConversionWith(cut), 255);
+  ASSERT_EQ(cut.console, "");
+
+  FaultOs next(platform::NativeToolOs());
+  EXPECT_EQ(RunConversionWith(next), 0);
+  EXPECT_EQ(next.console, kFound3 + "Done!\r\n");
+  EXPECT_EQ(dir.Read("BBSLIST.INF"), kRecords);
+}
+
 }  // namespace
 
 namespace {
