@@ -17,8 +17,9 @@
 
 class Conversion {
  public:
-  // A run that talks to `os`, with no table yet. It holds its buffers, some
-  // hundred KiB: a program keeps it out of its stack.
+  // A run that talks to `os`, with no table yet. It holds its buffers,
+  // more than the stack of MS-DOS or of a page's WebAssembly has room for:
+  // a program makes it static, a test on the heap.
   explicit Conversion(platform::Os& os);
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
