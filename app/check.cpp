@@ -5,7 +5,6 @@
 
 #include "app/tool.h"
 #include "charset/shown_text.h"
-#include "common/console.h"
 #include "companions/json_writer.h"
 #include "companions/list_check.h"
 #include "companions/messages.h"

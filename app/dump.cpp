@@ -10,7 +10,6 @@
 #include "charset/cp437.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
-#include "common/console.h"
 #include "companions/messages.h"
 #include "companions/record_text.h"
 #include "convert/record_writer.h"

@@ -8,7 +8,6 @@
 #include "app/tool.h"
 #include "charset/shown_text.h"
 #include "charset/utf8.h"
-#include "common/console.h"
 #include "common/hex.h"
 #include "companions/csv_import.h"
 #include "companions/encoding_names.h"
