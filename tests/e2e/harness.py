@@ -3,6 +3,7 @@ records it should write."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 # Capacities of the eight text fields of a record, in order.
@@ -12,6 +13,8 @@ RECORD_SIZE = 512
 MISSING = b"Please make sure that BBSLIST.DAT is in the current directory\r\n"
 TOO_MANY = b"Too many entries in BBSLIST.DAT (at most 512)\r\n"
 DONE = b"Done!\r\n"
+# What wine's loader says where glibc's loader stops it as its process ends.
+EMULATOR_BROKE = b"Inconsistency detected by ld.so"
 
 
 def record(*fields):
@@ -120,10 +123,31 @@ class Runner:
         command = self.command(args)
         if user is not None:
             command = self.as_user(user, command)
-        done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
-                              stdin=subprocess.DEVNULL, preexec_fn=preexec,
-                              timeout=timeout)
+        if not self.emulator:
+            done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
+                                  stdin=subprocess.DEVNULL, preexec_fn=preexec,
+                                  timeout=timeout)
+            return Run(done.returncode, done.stdout)
+        done = self.emulated(command, cwd=folder, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             preexec_fn=preexec, timeout=timeout)
+        sys.stderr.buffer.write(done.stderr)
+        sys.stderr.flush()
         return Run(done.returncode, done.stdout)
+
+    def emulated(self, command, **options):
+        """Runs `command` under the emulator, and again where the emulator
+        itself broke down: wine's loader now and then fails an assertion of
+        glibc's loader as its process ends ("Inconsistency detected by
+        ld.so"), leaving status 1 and the program's output missing. The
+        program is not at fault, and a case's run can be made again: it
+        starts from the same files with the same input."""
+        for _ in range(3):
+            done = subprocess.run(command, **options)
+            if EMULATOR_BROKE not in (done.stderr or b""):
+                return done
+            print(f"note: wine broke down as it ended, run again: {command[-1]}", flush=True)
+        return done
 
     def tool(self, name, folder, args=(), stdin=b"", user=None, **options):
         """Runs the companion program `name` ("dump", "check" or "import")
@@ -134,6 +158,9 @@ class Runner:
         if "stdout" in options:
             done = subprocess.run(command, cwd=folder, input=stdin,
                                   stderr=subprocess.PIPE, timeout=120, **options)
+        elif self.emulator:
+            done = self.emulated(command, cwd=folder, input=stdin,
+                                 capture_output=True, timeout=120, **options)
         else:
             done = subprocess.run(command, cwd=folder, input=stdin,
                                   capture_output=True, timeout=120, **options)
