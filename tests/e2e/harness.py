@@ -142,9 +142,10 @@ class Runner:
         ld.so"), leaving status 1 and the program's output missing. The
         program is not at fault, and a case's run can be made again: it
         starts from the same files with the same input."""
-        for _ in range(3):
+        tries = 3
+        for attempt in range(1, tries + 1):
             done = subprocess.run(command, **options)
-            if EMULATOR_BROKE not in (done.stderr or b""):
+            if EMULATOR_BROKE not in (done.stderr or b"") or attempt == tries:
                 return done
             print(f"note: wine broke down as it ended, run again: {command[-1]}", flush=True)
         return done
